@@ -12,15 +12,23 @@ constexpr std::size_t kCallsignPositions = 6;
 // The dash may still follow a full six-character callsign.
 constexpr std::size_t kScannedPositions = kCallsignPositions + 1;
 
-constexpr Ax25Address kEmptyField = {kShiftedSpace, kShiftedSpace, kShiftedSpace, kShiftedSpace,
-                                     kShiftedSpace, kShiftedSpace, kSsidReservedBits};
+// Six spaces and SSID 0.
+constexpr Ax25Address make_empty_field() {
+  Ax25Address field{};
+  field.fill(kShiftedSpace);
+  field[6] = kSsidReservedBits;
+  return field;
+}
+
+constexpr Ax25Address kEmptyField = make_empty_field();
+static_assert(kEmptyField == Ax25Address{0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x60});
 
 }  // namespace
 
 void encode_callsign(const char* callsign_text, Ax25Address& field) {
   field = kEmptyField;
-  for (std::size_t position = 0;
-       position < kScannedPositions && callsign_text[position] != '\0'; ++position) {
+  for (std::size_t position = 0; position < kScannedPositions && callsign_text[position] != '\0';
+       ++position) {
     const char c = callsign_text[position];
     if (c == '-') {
       const DecimalValue ssid = parse_decimal(callsign_text + position + 1);

@@ -61,4 +61,5 @@ static_assert(kCallsignAlphabet[10] == 0x72 && kCallsignAlphabet[11] == 0x82);
 static_assert(kCallsignAlphabet[36] == 0xB4);
 static_assert(kCallsignCodes[0x40] == 0 && kCallsignCodes[0xB4] == 36);
 static_assert(kCallsignCodes[shifted('a')] == kNoCallsignCode && kCallsignCodes[0x41] == 37);
-static_assert(kBroadcastCallsign == std::array<std::uint8_t, 6>{0xA2, 0xA6, 0xA8, 0x40, 0x40, 0x40});
+static_assert(kBroadcastCallsign ==
+              std::array<std::uint8_t, 6>{0xA2, 0xA6, 0xA8, 0x40, 0x40, 0x40});

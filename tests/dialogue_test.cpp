@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An eleventh character onward is the next answer.
         DialogueCase{"callsign_spills_into_port", "N0CALLABCD5\n1.2.3.4\n", "9c:60:34:2c:59:58",
                      "1.2.3.4"},
-        DialogueCase{"callsign_spills_into_address", "ABCDEFGHIJKLM\n", "82:84:34:38:3c:40",
-                     "KLM"},
+        DialogueCase{"callsign_spills_into_address", "ABCDEFGHIJKLM\n", "82:84:34:38:3c:40", "KLM"},
         DialogueCase{"port_not_a_number", "ABCDEF\nabc\n", "82:84:34:38:3c:40", "abc"},
         DialogueCase{"sign_alone", "ABCDEF\n-\n", "82:84:34:38:3c:40", "-"},
         DialogueCase{"sign_before_letters", "ABCDEF\n+x\n", "82:84:34:38:3c:40", "+x"},
@@ -123,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DialogueCase>& param_info) { return param_info.param.name; });
 
 TEST(DialogueOutput, LostOutputIsAFailure) {
-  for (const StreamSetup& output :
-       {StreamSetup{StreamSetup::Kind::kPath, "/dev/full"}, StreamSetup{StreamSetup::Kind::kClosed, ""}}) {
+  for (const StreamSetup& output : {StreamSetup{StreamSetup::Kind::kPath, "/dev/full"},
+                                    StreamSetup{StreamSetup::Kind::kClosed, ""}}) {
     ChildOptions options;
     options.output = output;
     const ChildResult result = run_program("ABCDEF\n1\n10.0.0.1\n\n", options);
@@ -139,8 +138,8 @@ TEST(DialogueOutput, LostOutputIsAFailure) {
 // while the program waits for its answer, and after the report it waits for one more Enter.
 TEST(DialogueTiming, EachPromptIsShownBeforeTheWaitForItsAnswer) {
   InteractiveChild child(program);
-  const std::string prompts[] = {kBanner + "\nEnter the Callsign:", "\nEnter the RadioPort:",
-                                 "\nEnter IP Address:"};
+  const std::string prompts[] = {
+      kBanner + "\nEnter the Callsign:", "\nEnter the RadioPort:", "\nEnter IP Address:"};
   const std::string answers[] = {"ABCDEF\n", "1\n", "10.0.0.1\n"};
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(child.wait_for_output_ending(console_text(prompts[i]), start_allowance))

@@ -51,13 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"AB--1", "82 84 40 40 40 40 fe"},
         // Only the first seven positions are scanned: a later dash sets no SSID.
         FieldCase{"ABCDEFG-5", "82 84 86 88 8a 8c 60"},
-        FieldCase{"ABCDEFGH", "82 84 86 88 8a 8c 60"},
-        FieldCase{"ABCDE-7", "82 84 86 88 8a 40 6e"},
+        FieldCase{"ABCDEFGH", "82 84 86 88 8a 8c 60"}, FieldCase{"ABCDE-7", "82 84 86 88 8a 40 6e"},
         // SSID digits of any length keep their exact low bits.
         FieldCase{"ABCDEF-4294967299", "82 84 86 88 8a 8c 66"},
         FieldCase{"AB-99999999999999999999999999999999999999991", "82 84 40 40 40 40 ee"},
         // Bytes outside 7-bit ASCII and control characters are no letters.
-        FieldCase{"\xC1\xE9Z\x7F\x01" "9", "40 40 b4 40 40 72 60"},
+        FieldCase{"\xC1\xE9Z\x7F\x01"
+                  "9",
+                  "40 40 b4 40 40 72 60"},
         FieldCase{"abc", "c2 c4 c6 40 40 40 60"}));
 
 struct AddressCase {
@@ -79,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AddressCase{"QST", 0, "ff:ff:ff:ff:ff:ff"}, AddressCase{"QST-5", 9, "ff:ff:ff:ff:ff:ff"},
         AddressCase{"Q/ST", 0, "a2:40:74:78:00:00"},  // not the broadcast
-        AddressCase{"QSTA", 0, "a2:a6:78:2c:00:00"},
-        AddressCase{"ABCDEF", 0, "82:84:34:38:3c:40"},
+        AddressCase{"QSTA", 0, "a2:a6:78:2c:00:00"}, AddressCase{"ABCDEF", 0, "82:84:34:38:3c:40"},
         AddressCase{"ABCDEF-15", 15, "82:84:37:3b:3f:43"},
         AddressCase{"X1Y", 1, "b0:62:8d:00:00:00"}, AddressCase{"X1Y-7", 2, "b0:62:8e:03:02:00"},
         AddressCase{"AB-1", 0, "82:84:02:00:00:00"}, AddressCase{"", 0, "40:40:00:00:00:00"},
@@ -90,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"ABCDEF-99", 0, "82:84:36:3a:3c:40"},
         AddressCase{"ABCDEF--1", 0, "82:84:36:3a:3e:42"},
         // Characters 3-6 outside the alphabet take code 37.
-        AddressCase{"ABcd", 0, "82:84:94:94:00:00"},
-        AddressCase{"AB09Z", 0, "82:84:04:28:90:00"}));
+        AddressCase{"ABcd", 0, "82:84:94:94:00:00"}, AddressCase{"AB09Z", 0, "82:84:04:28:90:00"}));
 
 }  // namespace
