@@ -1,57 +1,14 @@
 // The dialogue end to end: the built program run with given standard input, its exact output
-// and exit status compared. The command to run follows "--" on this test's command line.
+// and exit status compared.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tests/support/dialogue_harness.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-std::vector<std::string> program;
-// The Windows console ends each line with CR LF; nothing else may differ.
-bool crlf_line_ends = false;
-// How long to allow for a start (under an emulator it is slow) and to watch for a wait.
-milliseconds start_allowance{10000};
-milliseconds quiet_period{300};
-
-std::string console_text(std::string text) {
-  if (!crlf_line_ends) {
-    return text;
-  }
-  std::string converted;
-  for (const char c : text) {
-    if (c == '\n') {
-      converted += '\r';
-    }
-    converted += c;
-  }
-  return converted;
-}
-
-const std::string kBanner =
-    "\nTamsfel Call Conversion Utility.\n"
-    "  Creates the HEX Hardware Address Needed for Static ARP Entries\n";
-const std::string kPrompts = "\nEnter the Callsign:\nEnter the RadioPort:\nEnter IP Address:";
-
-std::string report(const std::string& address, const std::string& ip_address_text) {
-  return "\nThe HEX ADDR=" + address + "\n\nType Now (ARP -s " + ip_address_text + " " + address +
-         ")\n";
-}
-
-std::string transcript(const std::string& address, const std::string& ip_address_text) {
-  return console_text(kBanner + kPrompts + report(address, ip_address_text));
-}
-
-ChildResult run_program(const std::string& input, const ChildOptions& options = {}) {
-  ChildOptions with_allowance = options;
-  with_allowance.timeout = start_allowance;
-  return run_child(program, input, with_allowance);
-}
 
 struct DialogueCase {
   const char* name;
@@ -137,51 +94,29 @@ TEST(DialogueOutput, LostOutputIsAFailure) {
 // Over pipes nothing shows unless the program flushes it: each prompt must be on screen
 // while the program waits for its answer, and after the report it waits for one more Enter.
 TEST(DialogueTiming, EachPromptIsShownBeforeTheWaitForItsAnswer) {
-  InteractiveChild child(program);
+  InteractiveChild child(program.command);
   const std::string prompts[] = {
       kBanner + "\nEnter the Callsign:", "\nEnter the RadioPort:", "\nEnter IP Address:"};
   const std::string answers[] = {"ABCDEF\n", "1\n", "10.0.0.1\n"};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(child.wait_for_output_ending(console_text(prompts[i]), start_allowance))
+    ASSERT_TRUE(child.wait_for_output_ending(console_text(prompts[i]), program.allowance))
         << "prompt " << i << " not shown; output so far: " << child.output();
-    EXPECT_TRUE(child.stays_waiting(quiet_period)) << "did not wait for answer " << i;
+    EXPECT_TRUE(child.stays_waiting(program.quiet_period)) << "did not wait for answer " << i;
     child.type(answers[i]);
   }
   ASSERT_TRUE(child.wait_for_output_ending(console_text(report("82:84:34:38:3c:40", "10.0.0.1")),
-                                           start_allowance));
-  EXPECT_TRUE(child.stays_waiting(quiet_period)) << "did not wait for the last Enter";
+                                           program.allowance));
+  EXPECT_TRUE(child.stays_waiting(program.quiet_period)) << "did not wait for the last Enter";
   child.type("\n");
-  EXPECT_EQ(child.wait_for_exit(start_allowance), 0);
+  EXPECT_EQ(child.wait_for_exit(program.allowance), 0);
   EXPECT_EQ(child.output(), transcript("82:84:34:38:3c:40", "10.0.0.1"));
 }
 
 TEST(DialogueTiming, TextAfterTheAddressEndsItWithoutWaiting) {
-  InteractiveChild child(program);
+  InteractiveChild child(program.command);
   child.type("ABCDEF\n1\n10.0.0.1 ok\n");
-  EXPECT_EQ(child.wait_for_exit(start_allowance), 0);
+  EXPECT_EQ(child.wait_for_exit(program.allowance), 0);
   EXPECT_EQ(child.output(), transcript("82:84:34:38:3c:40", "10.0.0.1"));
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // What is left: [--crlf] [--slow] -- command...
-  int i = 1;
-  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
-    if (std::string(argv[i]) == "--crlf") {
-      crlf_line_ends = true;
-    } else if (std::string(argv[i]) == "--slow") {
-      start_allowance = milliseconds(60000);
-      quiet_period = milliseconds(1000);
-    }
-  }
-  for (++i; i < argc; ++i) {
-    program.emplace_back(argv[i]);
-  }
-  if (program.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr, "usage: dialogue_test [--crlf] [--slow] -- COMMAND...\n");
-    return 2;
-  }
-  return RUN_ALL_TESTS();
-}

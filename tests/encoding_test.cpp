@@ -29,6 +29,8 @@ struct FieldCase {
   const char* field;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.callsign_text << '"'; }
+
 class EncodeCallsign : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(EncodeCallsign, FillsTheAddressField) {
@@ -66,6 +68,10 @@ struct AddressCase {
   std::int32_t port_index;
   const char* address;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << '"' << c.callsign_text << "\" port index " << c.port_index;
+}
 
 class MapHardwareAddress : public testing::TestWithParam<AddressCase> {};
 

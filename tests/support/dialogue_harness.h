@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+// What the end-to-end tests share: the program under test, named after "--" on the test's
+// command line, and the texts it prints.
+
+struct ProgramUnderTest {
+  std::vector<std::string> command;
+  // The Windows console ends each line with CR LF; nothing else may differ.
+  bool crlf_line_ends = false;
+  // How long a run may take (an emulator starts slowly) and how long to watch for a wait.
+  std::chrono::milliseconds allowance{10000};
+  std::chrono::milliseconds quiet_period{300};
+};
+
+extern ProgramUnderTest program;
+
+// `text` with its line ends as the console under test writes them.
+std::string console_text(const std::string& text);
+
+extern const std::string kBanner;
+extern const std::string kPrompts;  // the three prompts as they stand when answered at once
+
+// The two report lines after the last answer, with LF line ends.
+std::string report(const std::string& address, const std::string& ip_address_text);
+
+// Everything a whole run prints, with the console's line ends.
+std::string transcript(const std::string& address, const std::string& ip_address_text);
+
+ChildResult run_program(const std::string& input, const ChildOptions& options = {});
+
+// Empty when `out` is a whole run's output with a well-formed report: two lines carrying the
+// same 17-character address, and an IP-address word of at most 39 non-blank bytes. Otherwise
+// what is wrong.
+std::string report_fault(const std::string& out);
