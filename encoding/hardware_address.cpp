@@ -20,6 +20,29 @@ constexpr std::array<std::uint8_t, 256> make_code_bits() {
 constexpr std::array<std::uint8_t, 256> kCodeBits = make_code_bits();
 static_assert(kCodeBits[shifted('A')] == 0x2C && kCodeBits[0x41] == 0x94);
 
+// The character each byte stands for as a shifted code (address bytes 0-1), and as a 6-bit
+// code in bits 7-2 (bytes 2-5); NUL for bytes that stand for none.
+constexpr std::array<char, 256> make_characters(bool code_bits) {
+  std::array<char, 256> characters{};
+  for (std::size_t code = 0; code < kCallsignAlphabetSize; ++code) {
+    const char c = static_cast<char>(kCallsignAlphabet[code] >> 1);
+    if (code_bits) {
+      for (std::size_t low_bits = 0; low_bits < 4; ++low_bits) {
+        characters[code << 2 | low_bits] = c;
+      }
+    } else {
+      characters[kCallsignAlphabet[code]] = c;
+    }
+  }
+  return characters;
+}
+
+constexpr std::array<char, 256> kCharacterOfShiftedByte = make_characters(false);
+constexpr std::array<char, 256> kCharacterOfCodeBits = make_characters(true);
+static_assert(kCharacterOfShiftedByte[0x82] == 'A' && kCharacterOfShiftedByte[0x83] == '\0');
+static_assert(kCharacterOfCodeBits[0x2F] == 'A' && kCharacterOfCodeBits[0x94] == '\0');
+static_assert(kCharacterOfCodeBits[0x03] == ' ' && kCharacterOfCodeBits[0x90] == 'Z');
+
 // Bits 1-0 of address byte 2+k, for k = 0-3: SSID bit k as bit 1, port bit k as bit 0.
 constexpr std::uint8_t identity_bits(unsigned ssid, unsigned port, unsigned k) {
   return static_cast<std::uint8_t>((((ssid >> k) & 1u) << 1) | ((port >> k) & 1u));
@@ -42,4 +65,34 @@ void map_hardware_address(const Ax25Address& field, std::int32_t port_index,
              static_cast<std::uint8_t>(kCodeBits[field[3]] | identity_bits(ssid, port, 1)),
              static_cast<std::uint8_t>(kCodeBits[field[4]] | identity_bits(ssid, port, 2)),
              static_cast<std::uint8_t>(kCodeBits[field[5]] | identity_bits(ssid, port, 3))};
+}
+
+bool decode_hardware_address(const HardwareAddress& address, Station& station) {
+  if (address[0] == 0xFF && address == HardwareAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) {
+    station = {{'Q', 'S', 'T'}, 3, 0, 0, true};
+    return true;
+  }
+  const char characters[6] = {
+      kCharacterOfShiftedByte[address[0]], kCharacterOfShiftedByte[address[1]],
+      kCharacterOfCodeBits[address[2]],    kCharacterOfCodeBits[address[3]],
+      kCharacterOfCodeBits[address[4]],    kCharacterOfCodeBits[address[5]]};
+  bool valid = true;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    valid &= characters[i] != '\0';
+    length = characters[i] > ' ' ? i + 1 : length;
+  }
+  // Bytes 2-5 side by side, byte 2+k in bits 8k to 8k+7; the multiplication gathers bit 0 of
+  // each byte k into bit 24+k, with no two partial products meeting.
+  const std::uint32_t low_bytes = address[2] | address[3] << 8 | address[4] << 16 |
+                                  static_cast<std::uint32_t>(address[5]) << 24;
+  const auto gather = [](std::uint32_t bits) { return ((bits & 0x01010101u) * 0x01020408u) >> 24; };
+  const std::uint32_t ssid = gather(low_bytes >> 1);
+  const std::uint32_t port = gather(low_bytes);
+  std::copy_n(characters, 6, station.callsign);
+  station.callsign_length = static_cast<std::uint8_t>(length);
+  station.ssid = static_cast<std::uint8_t>(ssid);
+  station.port_index = static_cast<std::uint8_t>(port);
+  station.is_broadcast = false;
+  return valid && length > 0;
 }

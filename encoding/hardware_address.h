@@ -17,3 +17,18 @@ using HardwareAddress = std::array<std::uint8_t, 6>;
 // the low four bits of the port index and of the SSID reach the address.
 void map_hardware_address(const Ax25Address& field, std::int32_t port_index,
                           HardwareAddress& address);
+
+// The station a hardware address stands for.
+struct Station {
+  char callsign[6];              // the first callsign_length bytes: QST for the broadcast
+  std::uint8_t callsign_length;  // 1-6, trailing spaces left out
+  std::uint8_t ssid;             // 0-15; 0 for the broadcast
+  std::uint8_t port_index;       // zero-based, 0-15; 0 for the broadcast
+  bool is_broadcast;
+};
+
+// The reverse of map_hardware_address: fills `station` and returns true when `address` is one
+// that map_hardware_address can make for some callsign of letters, digits and spaces other than
+// all spaces; returns false otherwise (`station` is then left unspecified). All ones is the
+// broadcast.
+bool decode_hardware_address(const HardwareAddress& address, Station& station);

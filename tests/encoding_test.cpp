@@ -99,3 +99,83 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"ABcd", 0, "82:84:94:94:00:00"}, AddressCase{"AB09Z", 0, "82:84:04:28:90:00"}));
 
 }  // namespace
+
+namespace {
+
+std::string decoded(const HardwareAddress& address) {
+  Station station;
+  if (!decode_hardware_address(address, station)) {
+    return "not a station";
+  }
+  std::string text(station.callsign, station.callsign_length);
+  if (station.is_broadcast) {
+    return text + " broadcast";
+  }
+  return text + " ssid " + std::to_string(station.ssid) + " port index " +
+         std::to_string(station.port_index);
+}
+
+struct DecodeCase {
+  HardwareAddress address;
+  const char* station;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << hex_text(c.address, ':'); }
+
+class DecodeHardwareAddress : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeHardwareAddress, NamesTheStationOrNone) {
+  EXPECT_EQ(decoded(GetParam().address), GetParam().station);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeHardwareAddress,
+    testing::Values(
+        DecodeCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "QST broadcast"},
+        DecodeCase{{0x82, 0x84, 0x34, 0x38, 0x3C, 0x40}, "ABCDEF ssid 0 port index 0"},
+        DecodeCase{{0x82, 0x84, 0x37, 0x3B, 0x3F, 0x43}, "ABCDEF ssid 15 port index 15"},
+        DecodeCase{{0xB0, 0x62, 0x8E, 0x03, 0x02, 0x00}, "X1Y ssid 7 port index 2"},
+        // SSID and port bits stand in bytes whose character is a space.
+        DecodeCase{{0x82, 0x84, 0x02, 0x00, 0x00, 0x00}, "AB ssid 1 port index 0"},
+        DecodeCase{{0x82, 0x40, 0x00, 0x00, 0x00, 0x01}, "A ssid 0 port index 8"},
+        // Inner spaces stay; only trailing ones go.
+        DecodeCase{{0x8E, 0x40, 0x2C, 0x30, 0x34, 0x00}, "G ABC ssid 0 port index 0"},
+        DecodeCase{{0x40, 0x40, 0x00, 0x00, 0x00, 0x00}, "not a station"},
+        DecodeCase{{0x40, 0x40, 0x03, 0x03, 0x03, 0x03}, "not a station"},
+        DecodeCase{{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, "not a station"},
+        DecodeCase{{0x83, 0x84, 0x34, 0x38, 0x3C, 0x40}, "not a station"},  // odd byte 0
+        DecodeCase{{0xC2, 0x84, 0x34, 0x38, 0x3C, 0x40}, "not a station"},  // lower case
+        DecodeCase{{0x82, 0x84, 0x94, 0x38, 0x3C, 0x40}, "not a station"},  // code 37
+        DecodeCase{{0x82, 0x84, 0x34, 0x38, 0x3C, 0xFC}, "not a station"},
+        DecodeCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, "not a station"}));
+
+// Every callsign of letters and digits, with every SSID and port, comes back from its address.
+TEST(DecodeHardwareAddress, UndoesTheMappingForEveryStation) {
+  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uint32_t state = 7;
+  for (int n = 0; n < 600; ++n) {
+    std::string callsign;
+    const std::size_t length = 1 + n % 6;
+    for (std::size_t i = 0; i < length; ++i) {
+      state = state * 1664525u + 1013904223u;
+      callsign += characters[(state >> 8) % characters.size()];
+    }
+    if (callsign.starts_with("QST") && callsign.size() == 3) {
+      continue;
+    }
+    for (int ssid = 0; ssid < 16; ++ssid) {
+      for (std::int32_t port_index = 0; port_index < 16; ++port_index) {
+        const std::string text = callsign + "-" + std::to_string(ssid);
+        Ax25Address field;
+        encode_callsign(text.c_str(), field);
+        HardwareAddress address;
+        map_hardware_address(field, port_index, address);
+        ASSERT_EQ(decoded(address), callsign + " ssid " + std::to_string(ssid) + " port index " +
+                                        std::to_string(port_index))
+            << text;
+      }
+    }
+  }
+}
+
+}  // namespace

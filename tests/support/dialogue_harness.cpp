@@ -41,6 +41,12 @@ ChildResult run_program(const std::string& input, const ChildOptions& options) {
   return run_child(program.command, input, with_allowance);
 }
 
+ChildResult run_lookup(const std::string& input, const ChildOptions& options) {
+  ChildOptions with_allowance = options;
+  with_allowance.timeout = program.allowance;
+  return run_child(program.lookup_command, input, with_allowance);
+}
+
 namespace {
 
 bool is_address_text(std::string_view text) {
@@ -97,7 +103,7 @@ std::string report_fault(const std::string& out) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // What gtest leaves: [--crlf] [--slow] -- COMMAND...
+  // What gtest leaves: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...
   int i = 1;
   for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     if (std::string_view(argv[i]) == "--crlf") {
@@ -107,11 +113,16 @@ int main(int argc, char** argv) {
       program.quiet_period = std::chrono::milliseconds(1500);
     }
   }
+  std::vector<std::string>* command = &program.command;
   for (++i; i < argc; ++i) {
-    program.command.emplace_back(argv[i]);
+    if (std::string_view(argv[i]) == "--") {
+      command = &program.lookup_command;
+    } else {
+      command->emplace_back(argv[i]);
+    }
   }
-  if (program.command.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr, "usage: dialogue_test [--crlf] [--slow] -- COMMAND...\n");
+  if ((program.command.empty() || program.lookup_command.empty()) && !GTEST_FLAG_GET(list_tests)) {
+    std::fprintf(stderr, "usage: e2e_test [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...\n");
     return 2;
   }
   return RUN_ALL_TESTS();

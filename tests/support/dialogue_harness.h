@@ -6,11 +6,12 @@
 
 #include "tests/support/child_process.h"
 
-// What the end-to-end tests share: the program under test, named after "--" on the test's
-// command line, and the texts it prints.
+// What the end-to-end tests share: the programs under test and the texts the dialogue prints.
+// The test's command line names them: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...
 
 struct ProgramUnderTest {
-  std::vector<std::string> command;
+  std::vector<std::string> command;         // the dialogue, callsign-arp
+  std::vector<std::string> lookup_command;  // callsign-arp-lookup
   // The Windows console ends each line with CR LF; nothing else may differ.
   bool crlf_line_ends = false;
   // How long a run may take (an emulator starts slowly) and how long to watch for a wait.
@@ -33,6 +34,7 @@ std::string report(const std::string& address, const std::string& ip_address_tex
 std::string transcript(const std::string& address, const std::string& ip_address_text);
 
 ChildResult run_program(const std::string& input, const ChildOptions& options = {});
+ChildResult run_lookup(const std::string& input, const ChildOptions& options = {});
 
 // Empty when `out` is a whole run's output with a well-formed report: two lines carrying the
 // same 17-character address, and an IP-address word of at most 39 non-blank bytes. Otherwise

@@ -1,0 +1,65 @@
+// Writes a large ARP table to standard output for the lookup's throughput measure: Windows
+// `arp -a` and Linux `arp -n` lines by turns, nine in ten of them for station addresses and
+// the rest for Ethernet cards, from a fixed sequence. Usage: make_arp_table MEGABYTES
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "encoding/ax25_address.h"
+#include "encoding/hardware_address.h"
+
+namespace {
+
+std::uint32_t state = 2024;
+
+std::uint32_t next(std::uint32_t bound) {
+  state = state * 1664525u + 1013904223u;
+  return (state >> 8) % bound;
+}
+
+HardwareAddress station_address() {
+  static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  char callsign[10] = {};
+  const std::uint32_t length = 3 + next(4);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    callsign[i] = kCharacters[next(36)];
+  }
+  std::snprintf(callsign + length, sizeof callsign - length, "-%u", next(16));
+  Ax25Address field;
+  encode_callsign(callsign, field);
+  HardwareAddress address;
+  map_hardware_address(field, static_cast<std::int32_t>(next(16)), address);
+  return address;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
+  const long long size = megabytes * 1024LL * 1024LL;
+  long long written = 0;
+  std::puts("\nInterface: 44.131.91.1 --- 0x3");
+  std::puts("  Internet Address      Physical Address      Type");
+  for (long line = 0; written < size; ++line) {
+    HardwareAddress a;
+    if (next(10) == 0) {
+      for (std::uint8_t& byte : a) {
+        byte = static_cast<std::uint8_t>(next(256));
+      }
+    } else {
+      a = station_address();
+    }
+    const unsigned ip[3] = {next(256), next(256), 1 + next(254)};
+    int n;
+    if (line % 2 == 0) {
+      n = std::printf("  44.%u.%u.%-14u %02x-%02x-%02x-%02x-%02x-%02x     static\r\n", ip[0], ip[1],
+                      ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
+    } else {
+      n = std::printf("44.%u.%u.%-19u ether   %02x:%02x:%02x:%02x:%02x:%02x   CM   ax0\n", ip[0],
+                      ip[1], ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
+    written += n;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+#include "lookup/station_text.h"
+
+#include <cstring>
+
+namespace {
+
+template <std::size_t N>
+char* append(char* text, const char (&words)[N]) {
+  std::memcpy(text, words, N - 1);
+  return text + N - 1;
+}
+
+// Numbers here are 1 to 16.
+char* append_number(char* text, unsigned number) {
+  if (number >= 10) {
+    *text++ = static_cast<char>('0' + number / 10);
+  }
+  *text++ = static_cast<char>('0' + number % 10);
+  return text;
+}
+
+}  // namespace
+
+std::size_t write_station_text(const Station& station, char* text) {
+  std::memcpy(text, station.callsign, sizeof station.callsign);
+  char* end = text + station.callsign_length;
+  if (station.is_broadcast) {
+    end = append(end, " (broadcast)");
+    return static_cast<std::size_t>(end - text);
+  }
+  if (station.ssid != 0) {
+    *end++ = '-';
+    end = append_number(end, station.ssid);
+  }
+  end = append(end, " port ");
+  end = append_number(end, station.port_index + 1u);
+  return static_cast<std::size_t>(end - text);
+}

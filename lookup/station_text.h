@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include "encoding/hardware_address.h"
+
+// Room for the longest station text, "ABCDEF-15 port 16", and more.
+constexpr std::size_t kStationTextCapacity = 24;
+
+// Writes a station as an operator names it: the callsign, then "-SSID" when the SSID is not 0,
+// then " port " and the port counted from 1, as in "ABCDEF-15 port 16" or "X1Y port 2"; the
+// broadcast is "QST (broadcast)". Returns the length; nothing is terminated.
+std::size_t write_station_text(const Station& station, char* text);
