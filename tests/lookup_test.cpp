@@ -198,13 +198,17 @@ TEST(Lookup, LostOutputOrUnreadableInputIsAFailure) {
   full.output = {StreamSetup::Kind::kPath, "/dev/full"};
   ChildResult result = run_lookup(kLinuxTable, full);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, "callsign-arp-lookup: the table could not be written to standard output\n");
+  // Standard error keeps the console's line ends.
+  EXPECT_EQ(
+      result.err,
+      console_text("callsign-arp-lookup: the table could not be written to standard output\n"));
 
   ChildOptions directory;
   directory.input = {StreamSetup::Kind::kPath, "/"};
   result = run_lookup("", directory);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, "callsign-arp-lookup: standard input could not be read to its end\n");
+  EXPECT_EQ(result.err,
+            console_text("callsign-arp-lookup: standard input could not be read to its end\n"));
 }
 
 // Addresses that the dialogue printed, looked up, give back the station that was asked for.
