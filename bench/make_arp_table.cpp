@@ -1,10 +1,11 @@
-// Writes a large ARP table to standard output for the lookup's throughput measure: Windows
-// `arp -a` and Linux `arp -n` lines by turns, nine in ten of them for station addresses and
-// the rest for Ethernet cards, from a fixed sequence. Usage: make_arp_table MEGABYTES
+// Writes a large ARP table to standard output for the lookup's throughput measure, as Windows
+// `arp -a` or Linux `arp -n` prints it: nine in ten entries for station addresses and the rest
+// for Ethernet cards, from a fixed sequence. Usage: make_arp_table windows|linux MEGABYTES
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "encoding/ax25_address.h"
 #include "encoding/hardware_address.h"
@@ -36,12 +37,17 @@ HardwareAddress station_address() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
+  const bool windows = argc < 2 || std::strcmp(argv[1], "linux") != 0;
+  const long megabytes = argc > 2 ? std::atol(argv[2]) : 100;
   const long long size = megabytes * 1024LL * 1024LL;
   long long written = 0;
-  std::puts("\nInterface: 44.131.91.1 --- 0x3");
-  std::puts("  Internet Address      Physical Address      Type");
-  for (long line = 0; written < size; ++line) {
+  if (windows) {
+    std::fputs("\r\nInterface: 44.131.91.1 --- 0x3\r\n", stdout);
+    std::fputs("  Internet Address      Physical Address      Type\r\n", stdout);
+  } else {
+    std::puts("Address                  HWtype  HWaddress           Flags Mask            Iface");
+  }
+  while (written < size) {
     HardwareAddress a;
     if (next(10) == 0) {
       for (std::uint8_t& byte : a) {
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
     }
     const unsigned ip[3] = {next(256), next(256), 1 + next(254)};
     int n;
-    if (line % 2 == 0) {
+    if (windows) {
       n = std::printf("  44.%u.%u.%-14u %02x-%02x-%02x-%02x-%02x-%02x     static\r\n", ip[0], ip[1],
                       ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 
 #include "encoding/callsign_alphabet.h"
@@ -72,15 +73,17 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station) {
     station = {{'Q', 'S', 'T'}, 3, 0, 0, true};
     return true;
   }
-  const char characters[6] = {
-      kCharacterOfShiftedByte[address[0]], kCharacterOfShiftedByte[address[1]],
-      kCharacterOfCodeBits[address[2]],    kCharacterOfCodeBits[address[3]],
-      kCharacterOfCodeBits[address[4]],    kCharacterOfCodeBits[address[5]]};
-  bool valid = true;
-  std::size_t length = 0;
+  unsigned characters = 0;  // bit i set where character i is not a space
   for (std::size_t i = 0; i < 6; ++i) {
-    valid &= characters[i] != '\0';
-    length = characters[i] > ' ' ? i + 1 : length;
+    const char c = i < 2 ? kCharacterOfShiftedByte[address[i]] : kCharacterOfCodeBits[address[i]];
+    if (c == '\0') {
+      return false;
+    }
+    station.callsign[i] = c;
+    characters |= static_cast<unsigned>(c != ' ') << i;
+  }
+  if (characters == 0) {
+    return false;
   }
   // Bytes 2-5 side by side, byte 2+k in bits 8k to 8k+7; the multiplication gathers bit 0 of
   // each byte k into bit 24+k, with no two partial products meeting.
@@ -89,10 +92,10 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station) {
   const auto gather = [](std::uint32_t bits) { return ((bits & 0x01010101u) * 0x01020408u) >> 24; };
   const std::uint32_t ssid = gather(low_bytes >> 1);
   const std::uint32_t port = gather(low_bytes);
-  std::copy_n(characters, 6, station.callsign);
-  station.callsign_length = static_cast<std::uint8_t>(length);
+  // Trailing spaces are left out, with no branch on the callsign's length.
+  station.callsign_length = static_cast<std::uint8_t>(std::bit_width(characters));
   station.ssid = static_cast<std::uint8_t>(ssid);
   station.port_index = static_cast<std::uint8_t>(port);
   station.is_broadcast = false;
-  return valid && length > 0;
+  return true;
 }

@@ -47,7 +47,7 @@ static_assert(kAddressByte['.'] == 0 && kAddressByte['\r'] == 0 && kAddressByte[
 // Reads "hh:hh:hh:hh:hh:hh" or "hh-hh-hh-hh-hh-hh" from 17 bytes.
 bool parse_address_text(const std::uint8_t* text, HardwareAddress& address) {
   const std::uint8_t separator = text[2];
-  if (separator != ':' && separator != '-') {
+  if ((separator == ':') + (separator == '-') == 0) {  // one test for either kind of table
     return false;
   }
   for (std::size_t i = 0; i < address.size(); ++i) {
@@ -73,12 +73,16 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 struct Annotator {
   std::FILE* out;
   std::uint8_t buffer[kBufferSize];
-  std::size_t filled;                  // bytes in the buffer
-  std::size_t written;                 // bytes of it written (the first ones)
-  std::size_t searched;                // separators before this are dealt with
-  std::vector<Station> line_stations;  // found on the line at hand so far
+  std::size_t filled;    // bytes in the buffer
+  std::size_t written;   // bytes of it written (the first ones)
+  std::size_t searched;  // separators before this are dealt with
+  // The stations found on the line at hand so far, already written out as the text that goes
+  // before its line end: "    ABCDEF port 1, X1Y-7 port 3". Grows only for a line with very
+  // many stations.
+  std::vector<char> stations_text;
+  std::size_t stations_text_length;
   // Output gathers here, so that a line and its stations cost no call to the C library.
-  std::uint8_t output[kChunkSize];
+  char output[kChunkSize];
   std::size_t output_used;
 };
 
@@ -101,20 +105,27 @@ void write(Annotator& a, const void* bytes, std::size_t size) {
   a.output_used += size;
 }
 
-void write_stations(Annotator& a) {
-  if (a.line_stations.empty()) {
-    return;
+void add_station(Annotator& a, const Station& station) {
+  if (a.stations_text.size() - a.stations_text_length < 4 + kStationTextCapacity) {
+    a.stations_text.resize(2 * a.stations_text.size() + 4 + kStationTextCapacity);
   }
-  char text[4 + 2 + kStationTextCapacity];
-  std::memcpy(text, "    ", 4);
-  std::size_t length = 4;
-  for (const Station& station : a.line_stations) {
-    length += write_station_text(station, text + length);
-    write(a, text, length);
+  char* text = a.stations_text.data() + a.stations_text_length;
+  if (a.stations_text_length == 0) {
+    std::memcpy(text, "    ", 4);
+    text += 4;
+  } else {
     std::memcpy(text, ", ", 2);
-    length = 2;
+    text += 2;
   }
-  a.line_stations.clear();
+  text += write_station_text(station, text);
+  a.stations_text_length = static_cast<std::size_t>(text - a.stations_text.data());
+}
+
+bool has_stations(const Annotator& a) { return a.stations_text_length > 0; }
+
+void write_stations(Annotator& a) {
+  write(a, a.stations_text.data(), a.stations_text_length);
+  a.stations_text_length = 0;
 }
 
 bool is_address_byte(std::uint8_t c) { return kAddressByte[c] != 0; }
@@ -125,6 +136,9 @@ struct NextByte {
   std::size_t at;  // kNone before the first search, `to` when there is none before it
 
   std::size_t find(const std::uint8_t* buffer, std::size_t from, std::size_t to) {
+    if (from >= to) {
+      return to;
+    }
     if (at == kNone || at < from) {
       const void* found = std::memchr(buffer + from, byte, to - from);
       at = found != nullptr
@@ -159,40 +173,53 @@ std::size_t take_address_at(Annotator& a, std::size_t at) {
     return run_end(a, at);
   }
   if (decode_hardware_address(address, station)) {
-    a.line_stations.push_back(station);
+    add_station(a, station);
   }
   return end;
 }
 
+// Writes the line ending at the LF at `lf` from `pos` on, with its stations before its line
+// end; returns where the line end begins, which is written with what follows.
+std::size_t end_line(Annotator& a, std::size_t pos, std::size_t lf) {
+  const std::size_t line_end = lf > pos && a.buffer[lf - 1] == '\r' ? lf - 1 : lf;
+  write(a, a.buffer + pos, line_end - pos);
+  write_stations(a);
+  return line_end;
+}
+
 // Deals with the buffer's bytes up to `limit` (all of them at the end of the input) and
-// writes them, but for a CR that may yet begin a CR LF.
+// writes them, but for a CR that may yet begin a CR LF. Only the lines that hold stations
+// need their ends found: everything else passes through as it is.
 void annotate_up_to(Annotator& a, std::size_t limit, bool at_end) {
-  NextByte colon{':', kNone}, dash{'-', kNone}, lf{'\n', kNone};
+  NextByte colon{':', kNone};
+  NextByte dash{'-', kNone};
+  const auto find_lf = [&](std::size_t from) {
+    const void* found = std::memchr(a.buffer + from, '\n', limit - from);
+    return found != nullptr
+               ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - a.buffer)
+               : kNone;
+  };
   std::size_t pos = a.written;
-  for (std::size_t line_start = pos; line_start < limit;) {
-    const std::size_t segment_end = lf.find(a.buffer, line_start, limit);
-    std::size_t from = std::max(line_start, a.searched);
-    while (from < segment_end) {
-      const std::size_t at =
-          std::min(colon.find(a.buffer, from, limit), dash.find(a.buffer, from, limit));
-      if (at >= segment_end) {
-        break;
-      }
-      from = take_address_at(a, at);
+  // The LF that ends the line of the stations found so far, once it is known to be read.
+  std::size_t line_lf = has_stations(a) ? find_lf(pos) : kNone;
+  std::size_t from = std::max(pos, a.searched);
+  for (;;) {
+    const std::size_t at =
+        std::min(colon.find(a.buffer, from, limit), dash.find(a.buffer, from, limit));
+    if (line_lf != kNone && line_lf < at) {
+      pos = end_line(a, pos, line_lf);
+      line_lf = kNone;
     }
-    a.searched = std::max(a.searched, from);
-    if (segment_end == limit) {
+    if (at >= limit) {
       break;
     }
-    if (!a.line_stations.empty()) {
-      const std::size_t line_end =
-          segment_end > pos && a.buffer[segment_end - 1] == '\r' ? segment_end - 1 : segment_end;
-      write(a, a.buffer + pos, line_end - pos);
-      write_stations(a);
-      pos = line_end;  // the line end itself is written with what follows
+    const bool first_on_line = !has_stations(a);
+    from = take_address_at(a, at);
+    if (first_on_line && has_stations(a)) {
+      line_lf = find_lf(std::min(from, limit));
     }
-    line_start = segment_end + 1;
   }
+  a.searched = std::max(from, limit);
   std::size_t stop = limit;
   if (!at_end && stop > pos && a.buffer[stop - 1] == '\r') {
     --stop;
@@ -216,7 +243,7 @@ AnnotateOutcome annotate_arp_table(std::FILE* in, std::FILE* out) {
   Annotator& a = annotator;
   a.out = out;
   a.filled = a.written = a.searched = a.output_used = 0;
-  a.line_stations.clear();
+  a.stations_text_length = 0;
   for (;;) {
     compact(a);
     const std::size_t size = std::fread(a.buffer + a.filled, 1, kBufferSize - a.filled, in);
