@@ -47,7 +47,8 @@ static_assert(kAddressByte['.'] == 0 && kAddressByte['\r'] == 0 && kAddressByte[
 // Reads "hh:hh:hh:hh:hh:hh" or "hh-hh-hh-hh-hh-hh" from 17 bytes.
 bool parse_address_text(const std::uint8_t* text, HardwareAddress& address) {
   const std::uint8_t separator = text[2];
-  if ((separator == ':') + (separator == '-') == 0) {  // one test for either kind of table
+  // One test for either separator, so that a table mixing the two costs no mispredictions.
+  if ((separator == ':') + (separator == '-') == 0) {
     return false;
   }
   for (std::size_t i = 0; i < address.size(); ++i) {
@@ -228,7 +229,7 @@ void annotate_up_to(Annotator& a, std::size_t limit, bool at_end) {
   a.written = stop;
 }
 
-// Drops what is written but for the left context, and returns the room left for reading.
+// Drops what is written but for the left context, to make room for the next chunk.
 void compact(Annotator& a) {
   const std::size_t keep_from = a.written - std::min(a.written, kReach);
   std::memmove(a.buffer, a.buffer + keep_from, a.filled - keep_from);
