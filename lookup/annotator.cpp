@@ -125,6 +125,9 @@ void add_station(Annotator& a, const Station& station) {
 bool has_stations(const Annotator& a) { return a.stations_text_length > 0; }
 
 void write_stations(Annotator& a) {
+  if (!has_stations(a)) {
+    return;  // the text may not even have storage yet
+  }
   write(a, a.stations_text.data(), a.stations_text_length);
   a.stations_text_length = 0;
 }
