@@ -4,19 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "dialogue/dialogue.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
 
 constexpr std::string_view kHead =
     "\nTamsfel Call Conversion Utility.\n"
@@ -66,15 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;  // fmemopen needs a buffer; empty input is an end-to-end test case
   }
-  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
-  char* out_text = nullptr;
-  std::size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  require(in != nullptr && out != nullptr);
-  require(converse(in, out));
-  std::fclose(out);
-  std::fclose(in);
-  check_report(std::string_view(out_text, out_size));
-  std::free(out_text);
+  const std::string written =
+      run_on_streams(data, size, [](std::FILE* in, std::FILE* out) { require(converse(in, out)); });
+  check_report(written);
   return 0;
 }

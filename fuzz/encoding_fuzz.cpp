@@ -4,21 +4,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "encoding/ax25_address.h"
 #include "encoding/callsign_alphabet.h"
 #include "encoding/hardware_address.h"
+#include "fuzz/fuzz_support.h"
 #include "text/ascii.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
 
 std::int32_t port_index_from(const std::uint8_t* data) {
   const std::uint32_t bits =

@@ -4,21 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "encoding/hardware_address.h"
+#include "fuzz/fuzz_support.h"
 #include "lookup/annotator.h"
 #include "lookup/station_text.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -79,16 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;  // fmemopen needs a buffer; empty input is an end-to-end test case
   }
-  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
-  char* out_text = nullptr;
-  std::size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  require(in != nullptr && out != nullptr);
-  require(annotate_arp_table(in, out) == AnnotateOutcome::kDone);
-  std::fclose(out);
-  std::fclose(in);
-  require(std::string_view(out_text, out_size) ==
-          annotated_whole(std::string_view(reinterpret_cast<const char*>(data), size)));
-  std::free(out_text);
+  const std::string written = run_on_streams(data, size, [](std::FILE* in, std::FILE* out) {
+    require(annotate_arp_table(in, out) == AnnotateOutcome::kDone);
+  });
+  require(written == annotated_whole(std::string_view(reinterpret_cast<const char*>(data), size)));
   return 0;
 }
