@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/annotated_whole.h"
 #include "tests/support/dialogue_harness.h"
 
 namespace {
@@ -103,52 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n"}),
     [](const testing::TestParamInfo<LookupCase>& param_info) { return param_info.param.name; });
 
-// The stations as the program should name them, found the simple way: whole text in memory,
-// one line at a time.
-std::string named_the_simple_way(const std::string& text) {
-  const auto is_hex = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  };
-  const auto is_address_byte = [&](char c) { return is_hex(c) || c == ':' || c == '-'; };
-  std::string result;
-  std::size_t line_start = 0;
-  while (line_start < text.size()) {
-    std::size_t lf = text.find('\n', line_start);
-    const bool has_lf = lf != std::string::npos;
-    std::size_t end = has_lf ? lf : text.size();
-    std::size_t content_end = has_lf && end > line_start && text[end - 1] == '\r' ? end - 1 : end;
-    const std::string line = text.substr(line_start, content_end - line_start);
-    std::vector<std::string> stations;
-    for (std::size_t i = 0; i < line.size();) {
-      if (!is_address_byte(line[i])) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < line.size() && is_address_byte(line[j])) {
-        ++j;
-      }
-      // These tests use only the stations below.
-      const std::string run = line.substr(i, j - i);
-      for (const auto& [address, station] : std::vector<std::pair<std::string, std::string>>{
-               {"82:84:34:38:3c:40", "ABCDEF port 1"}, {"b0-62-8e-03-02-00", "X1Y-7 port 3"}}) {
-        if (run == address) {
-          stations.push_back(station);
-        }
-      }
-      i = j;
-    }
-    result += line;
-    for (std::size_t k = 0; k < stations.size(); ++k) {
-      result += k == 0 ? "    " : ", ";
-      result += stations[k];
-    }
-    result += text.substr(content_end, (has_lf ? lf + 1 : end) - content_end);
-    line_start = has_lf ? lf + 1 : end;
-  }
-  return result;
-}
-
 // Lines of every length around the size the input is read in, so that addresses, CR LF line
 // ends and runs of hex digits fall across every kind of boundary.
 TEST(Lookup, StreamsAcrossEveryBoundary) {
@@ -178,7 +133,7 @@ TEST(Lookup, StreamsAcrossEveryBoundary) {
   }
   const ChildResult result = run_lookup(text);
   ASSERT_FALSE(result.timed_out);
-  EXPECT_TRUE(result.out == named_the_simple_way(text)) << "output differs from the simple way";
+  EXPECT_TRUE(result.out == annotated_whole(text)) << "output differs from the whole-text reading";
   EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -189,7 +144,7 @@ TEST(Lookup, StreamsAcrossTheFirstReadAtEveryOffset) {
     const std::string text =
         std::string(length, 'x') + " 82:84:34:38:3c:40\r\nb0-62-8e-03-02-00\r\n\r\n";
     const ChildResult result = run_lookup(text);
-    ASSERT_EQ(result.out, named_the_simple_way(text)) << length;
+    ASSERT_EQ(result.out, annotated_whole(text)) << length;
   }
 }
 

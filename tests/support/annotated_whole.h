@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What callsign-arp-lookup must write for `text`, worked out the plain way: the whole text in
+// memory, a line at a time, every whole run of hex digits, ':' and '-' tried as an address.
+// The reference for tests of the streaming program.
+std::string annotated_whole(std::string_view text);
