@@ -8,6 +8,7 @@ export WINEDEBUG=-all
 case "$1" in
   start)
     wineserver --kill </dev/null >/dev/null 2>&1 || true
+    mkdir -p "$WINEPREFIX"  # the server runs in it; wineboot fills it on first use
     wineserver --persistent </dev/null >/dev/null 2>&1
     wineboot --init </dev/null >/dev/null 2>&1 ;;
   stop)
