@@ -80,7 +80,8 @@ TEST(HostileInput, ArbitraryBytesGiveAWellFormedReport) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
       const ChildResult result = run_program(arbitrary_bytes(size, seed));
       ASSERT_FALSE(result.timed_out) << size << " bytes, seed " << seed;
-      EXPECT_EQ(report_fault(result.out), "") << size << " bytes, seed " << seed;
+      EXPECT_EQ(report_fault(result.out, program.crlf_line_ends), "")
+          << size << " bytes, seed " << seed;
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.exit_status, 0);
     }

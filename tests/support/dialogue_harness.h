@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/report_check.h"
 
 // What the end-to-end tests share: the programs under test and the texts the dialogue prints.
 // The test's command line names them: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...
@@ -24,9 +25,6 @@ extern ProgramUnderTest program;
 // `text` with its line ends as the console under test writes them.
 std::string console_text(const std::string& text);
 
-extern const std::string kBanner;
-extern const std::string kPrompts;  // the three prompts as they stand when answered at once
-
 // The two report lines after the last answer, with LF line ends.
 std::string report(const std::string& address, const std::string& ip_address_text);
 
@@ -35,8 +33,3 @@ std::string transcript(const std::string& address, const std::string& ip_address
 
 ChildResult run_program(const std::string& input, const ChildOptions& options = {});
 ChildResult run_lookup(const std::string& input, const ChildOptions& options = {});
-
-// Empty when `out` is a whole run's output with a well-formed report: two lines carrying the
-// same 17-character address, and an IP-address word of at most 39 non-blank bytes. Otherwise
-// what is wrong.
-std::string report_fault(const std::string& out);
