@@ -20,16 +20,22 @@ std::string transcript(const std::string& address, const std::string& ip_address
   return console_text(kBanner + kPrompts + report(address, ip_address_text));
 }
 
+namespace {
+
+ChildResult run_with_allowance(const std::vector<std::string>& command, const std::string& input,
+                               ChildOptions options) {
+  options.timeout = program.allowance;
+  return run_child(command, input, options);
+}
+
+}  // namespace
+
 ChildResult run_program(const std::string& input, const ChildOptions& options) {
-  ChildOptions with_allowance = options;
-  with_allowance.timeout = program.allowance;
-  return run_child(program.command, input, with_allowance);
+  return run_with_allowance(program.command, input, options);
 }
 
 ChildResult run_lookup(const std::string& input, const ChildOptions& options) {
-  ChildOptions with_allowance = options;
-  with_allowance.timeout = program.allowance;
-  return run_child(program.lookup_command, input, with_allowance);
+  return run_with_allowance(program.lookup_command, input, options);
 }
 
 int main(int argc, char** argv) {
