@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "cli/output.h"
 #include "dialogue/console_input.h"
 #include "dialogue/upper_case.h"
+#include "encoding/address_text.h"
 #include "encoding/ax25_address.h"
 #include "encoding/hardware_address.h"
 
@@ -32,6 +34,7 @@ std::int32_t port_index_for(DecimalValue port_number) {
 void ask(std::FILE* out, const char* prompt) {
   std::fputs(prompt, out);
   std::fflush(out);
+  note_output_loss(out);
 }
 
 }  // namespace
@@ -57,24 +60,21 @@ bool converse(std::FILE* in, std::FILE* out) {
   encode_callsign(values.callsign_text, values.address_field);
   map_hardware_address(values.address_field, values.port_index, values.hardware_address);
 
-  const HardwareAddress& a = values.hardware_address;
+  const AddressText address = format_hardware_address(values.hardware_address);
   std::fputs("\n", out);
-  std::fprintf(out, "The HEX ADDR=%2.2x:%2.2x:%2.2x:%2.2x:%2.2x:%2.2x\n\n", unsigned{a[0]},
-               unsigned{a[1]}, unsigned{a[2]}, unsigned{a[3]}, unsigned{a[4]}, unsigned{a[5]});
-  std::fprintf(out, "Type Now (ARP -s %s %2.2x:%2.2x:%2.2x:%2.2x:%2.2x:%2.2x)\n",
-               values.ip_address_text, unsigned{a[0]}, unsigned{a[1]}, unsigned{a[2]},
-               unsigned{a[3]}, unsigned{a[4]}, unsigned{a[5]});
+  std::fprintf(out, "The HEX ADDR=%s\n\n", address.data());
+  std::fprintf(out, "Type Now (ARP -s %s %s)\n", values.ip_address_text, address.data());
   std::fflush(out);
+  note_output_loss(out);
   discard_char(input);
   discard_char(input);
 
-  return std::fflush(out) == 0 && std::ferror(out) == 0;
+  const bool all_written = std::fflush(out) == 0 && std::ferror(out) == 0;
+  note_output_loss(out);
+  return all_written;
 }
 
 int run_dialogue() {
-  if (converse(stdin, stdout)) {
-    return 0;
-  }
-  std::fputs("callsign-arp: the report could not be written to standard output\n", stderr);
-  return 1;
+  converse(stdin, stdout);
+  return finish_output("callsign-arp");
 }

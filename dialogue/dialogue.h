@@ -5,7 +5,7 @@
 // The whole life of the program: banner, the three questions (callsign, radio port, IP
 // address), the hardware address and the ARP command line that adds the static entry, then a
 // wait for Enter. Returns the exit status: 0, or 1 when standard output could not be written,
-// which it also says in one line on standard error.
+// which it also says on standard error as "callsign-arp: write error: REASON".
 int run_dialogue();
 
 // The same dialogue over any pair of text streams. Returns false when some output was lost.

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "lookup/annotator.h"
-#include "lookup/binary_streams.h"
+#include "cli/streams.h"
 
 int main() {
-  use_binary_streams();
+  use_binary_output();
   switch (annotate_arp_table(stdin, stdout)) {
     case AnnotateOutcome::kDone:
       return 0;

@@ -78,16 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"end_of_input_at_pause", "AB\n5\n1.2.3.4", "82:84:00:00:01:00", "1.2.3.4"}),
     [](const testing::TestParamInfo<DialogueCase>& param_info) { return param_info.param.name; });
 
-TEST(DialogueOutput, LostOutputIsAFailure) {
-  for (const StreamSetup& output : {StreamSetup{StreamSetup::Kind::kPath, "/dev/full"},
-                                    StreamSetup{StreamSetup::Kind::kClosed, ""}}) {
+TEST(DialogueOutput, LostOutputIsAFailureWithItsReason) {
+  const struct {
+    StreamSetup output;
+    const char* reason;
+  } cases[] = {{{StreamSetup::Kind::kPath, "/dev/full"}, "No space left on device"},
+               {{StreamSetup::Kind::kClosed, ""}, "Bad file descriptor"}};
+  for (const auto& c : cases) {
     ChildOptions options;
-    options.output = output;
+    options.output = c.output;
     const ChildResult result = run_program("ABCDEF\n1\n10.0.0.1\n\n", options);
     ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.exit_status, 1) << output.path;
+    EXPECT_EQ(result.exit_status, 1) << c.output.path;
     EXPECT_EQ(result.err,
-              console_text("callsign-arp: the report could not be written to standard output\n"));
+              console_text("callsign-arp: write error: " + std::string(c.reason) + "\n"));
   }
 }
 

@@ -1,0 +1,52 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+int first_error = 0;  // errno of the first loss; 0 while nothing is lost
+
+void note_loss_if_any() {
+  if (first_error == 0 && std::ferror(stdout) != 0) {
+    // A stream can fail without errno, as a closed descriptor with some C libraries.
+    first_error = errno != 0 ? errno : EIO;
+  }
+}
+
+}  // namespace
+
+void note_output_loss(std::FILE* stream) {
+  if (stream == stdout) {
+    note_loss_if_any();
+  }
+}
+
+bool write_output(const void* bytes, std::size_t size) {
+  if (first_error == 0 && size > 0 && std::fwrite(bytes, 1, size, stdout) != size) {
+    note_loss_if_any();
+  }
+  return first_error == 0;
+}
+
+bool flush_output() {
+  if (first_error == 0 && std::fflush(stdout) != 0) {
+    note_loss_if_any();
+  }
+  return first_error == 0;
+}
+
+void report_write_error(const char* program, int error) {
+  std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
+}
+
+int finish_output(const char* program) {
+  flush_output();
+  // The flag remembers a loss that no call reported, such as one inside an earlier fwrite.
+  note_loss_if_any();
+  if (first_error == 0) {
+    return 0;
+  }
+  report_write_error(program, first_error);
+  return 1;
+}

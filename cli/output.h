@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Standard output as the project's programs write it: buffered by stdio, and every loss
+// remembered with the system's reason, so that a failed write is never reported as success
+// however early it happened.
+
+// Writes `size` bytes; false once any output has been lost.
+bool write_output(const void* bytes, std::size_t size);
+
+// Sends what is buffered on its way now, as before a wait for more input; false once any
+// output has been lost.
+bool flush_output();
+
+// Flushes standard output and returns the exit status: 0, or 1 when any of it was lost, which
+// is then said on standard error as "PROGRAM: write error: REASON".
+int finish_output(const char* program);
+
+// Notes a loss on `stream` with the reason in errno, if the stream has one and no earlier loss
+// was noted. For programs that write with stdio directly; finish_output then reports it.
+void note_output_loss(std::FILE* stream);
+
+// "PROGRAM: write error: REASON" on standard error.
+void report_write_error(const char* program, int error);

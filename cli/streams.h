@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+// The platform's streams under the programs' FILE operands and standard output. Each platform
+// build links one definition of these.
+
+// An input that is open for reading: a file, or standard input for the operand "-".
+struct InputFile {
+  const char* name;  // the operand as given, for messages
+  int descriptor;
+};
+
+// Opens the operand for reading, as raw bytes. On failure returns false with the reason in errno.
+bool open_input(const char* operand, InputFile& file);
+
+// Reads what is there, up to `size` bytes, waiting only while nothing is: so a pipe's or a
+// terminal's lines arrive as they are written. Returns the count, 0 at the end of the input,
+// or -1 with the reason in errno. One end-of-input from a terminal at the start of a line
+// ends it (Ctrl-D; on Windows Ctrl+Z then Enter).
+long read_input(InputFile& file, void* buffer, std::size_t size);
+
+// Closes a file; standard input stays open.
+void close_input(InputFile& file);
+
+// Standard output passes every byte as written, CR LF included, where the platform has a text
+// mode.
+void use_binary_output();
