@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 
 #include "encoding/callsign_alphabet.h"
@@ -73,27 +72,28 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station) {
     station = {{'Q', 'S', 'T'}, 3, 0, 0, true};
     return true;
   }
-  unsigned characters = 0;  // bit i set where character i is not a space
+  std::size_t length = 0;  // up to the last character that is not a space
   for (std::size_t i = 0; i < 6; ++i) {
     const char c = i < 2 ? kCharacterOfShiftedByte[address[i]] : kCharacterOfCodeBits[address[i]];
     if (c == '\0') {
       return false;
     }
     station.callsign[i] = c;
-    characters |= static_cast<unsigned>(c != ' ') << i;
+    if (c != ' ') {
+      length = i + 1;
+    }
   }
-  if (characters == 0) {
+  if (length == 0) {
     return false;
   }
-  // Bytes 2-5 side by side, byte 2+k in bits 8k to 8k+7; the multiplication gathers bit 0 of
-  // each byte k into bit 24+k, with no two partial products meeting.
-  const std::uint32_t low_bytes = address[2] | address[3] << 8 | address[4] << 16 |
-                                  static_cast<std::uint32_t>(address[5]) << 24;
-  const auto gather = [](std::uint32_t bits) { return ((bits & 0x01010101u) * 0x01020408u) >> 24; };
-  const std::uint32_t ssid = gather(low_bytes >> 1);
-  const std::uint32_t port = gather(low_bytes);
-  // Trailing spaces are left out, with no branch on the callsign's length.
-  station.callsign_length = static_cast<std::uint8_t>(std::bit_width(characters));
+  // Byte 2+k carries SSID bit k in its bit 1 and port bit k in its bit 0.
+  unsigned ssid = 0;
+  unsigned port = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    ssid |= ((address[2 + k] >> 1) & 1u) << k;
+    port |= (address[2 + k] & 1u) << k;
+  }
+  station.callsign_length = static_cast<std::uint8_t>(length);
   station.ssid = static_cast<std::uint8_t>(ssid);
   station.port_index = static_cast<std::uint8_t>(port);
   station.is_broadcast = false;

@@ -1,22 +1,94 @@
-// callsign-arp-lookup: ARP table text on standard input, written back with the station behind
-// every station address named at the end of its line.
+// callsign-arp-lookup: ARP table text, written back with the station behind every station
+// address named at the end of its line.
 
-#include <cstdio>
+#include <cerrno>
+#include <string>
+#include <string_view>
 
-#include "lookup/annotator.h"
+#include "cli/command_line.h"
+#include "cli/diagnostics.h"
+#include "cli/output.h"
 #include "cli/streams.h"
+#include "lookup/lookup.h"
 
-int main() {
-  use_binary_output();
-  switch (annotate_arp_table(stdin, stdout)) {
-    case AnnotateOutcome::kDone:
-      return 0;
-    case AnnotateOutcome::kInputFailed:
-      std::fputs("callsign-arp-lookup: standard input could not be read to its end\n", stderr);
-      return 1;
-    case AnnotateOutcome::kOutputFailed:
-      break;
+namespace {
+
+const ProgramInfo kProgram{
+    "callsign-arp-lookup",
+    "Usage: callsign-arp-lookup [OPTION]... [FILE]...\n"
+    "Copy the ARP table text in FILEs to standard output, naming the packet-radio station\n"
+    "behind each station address at the end of its line: callsign, -SSID, radio port.\n"
+    "Reads the tables of arp -a, arp -n and ip neigh (also JSON, as ip -j neigh writes it),\n"
+    "BSD, Cisco, Huawei and HP forms of an address, and UTF-16 text with a byte order mark.\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  -a, --all        name every address the encoding can make, not only those whose\n"
+    "                   callsign has the shape of an amateur callsign\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "Exit status is 0 if all went well, 1 if a FILE could not be read or the output was\n"
+    "lost, and 2 for a wrong command line.\n"};
+
+constexpr std::size_t kReadSize = std::size_t{1} << 16;
+
+// Passes one input through; false when it could not be read to its end, with errno set.
+bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
+  static char chunk[kReadSize];
+  for (;;) {
+    const long count = read_input(file, chunk, sizeof chunk);
+    if (count < 0) {
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    out.clear();
+    look_up(lookup, std::string_view(chunk, static_cast<std::size_t>(count)), out);
+    if (!write_output(out.data(), out.size())) {
+      return true;  // the loss is reported at the end
+    }
+    // Nothing more is waiting: what is known so far is shown now, as a live table needs.
+    if (static_cast<std::size_t>(count) < sizeof chunk && !flush_output()) {
+      return true;
+    }
   }
-  std::fputs("callsign-arp-lookup: the table could not be written to standard output\n", stderr);
-  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const option kLongOptions[] = {
+      {"all", no_argument, nullptr, 'a'}, CALLSIGN_ARP_STANDARD_OPTIONS, {nullptr, 0, nullptr, 0}};
+  Lookup lookup;
+  for (int option; (option = next_option(kProgram, argc, argv, "a", kLongOptions)) != -1;) {
+    if (option == 'a') {
+      lookup.table.every_decodable = true;
+    }
+  }
+  use_binary_output();
+
+  const Operands operands = input_operands(argc, argv);
+  bool all_read = true;
+  std::string out;
+  for (int i = 0; i < operands.count; ++i) {
+    InputFile file;
+    const char* const name = operands.names[i];
+    if (!open_input(name, file)) {
+      report_file_error(kProgram.name, name, errno);
+      all_read = false;
+      continue;
+    }
+    if (!pass_through(file, lookup, out)) {
+      report_file_error(kProgram.name, name, errno);
+      all_read = false;
+    }
+    close_input(file);
+  }
+  out.clear();
+  finish_look_up(lookup, out);
+  write_output(out.data(), out.size());
+  const int status = finish_output(kProgram.name);
+  return all_read ? status : 1;
 }

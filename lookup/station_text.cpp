@@ -10,13 +10,13 @@ char* append(char* text, const char (&words)[N]) {
   return text + N - 1;
 }
 
-// Numbers here are 1 to 16. Both places are always written, with no branch on the number:
-// the second is past the end for one digit, and the caller's room allows for it.
+// Numbers here are 1 to 16.
 char* append_number(char* text, unsigned number) {
-  const bool two_digits = number >= 10;
-  text[0] = static_cast<char>(two_digits ? '1' : '0' + number);
-  text[1] = static_cast<char>('0' + number - 10);
-  return text + 1 + two_digits;
+  if (number >= 10) {
+    *text++ = static_cast<char>('0' + number / 10);
+  }
+  *text++ = static_cast<char>('0' + number % 10);
+  return text;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "lookup/address_forms.h"
+
+// ARP table text (Linux `arp -n`/`ip neigh`, Windows and BSD `arp -a`, Cisco, Huawei, HP)
+// copied byte for byte, but that each line holding station addresses gets its stations named
+// before its line end: four spaces, then the stations in order joined by ", ", as in
+// "    N0CALL-7 port 2, QST (broadcast)". A line's end is its LF and every CR right before it;
+// a last line without an LF gets its names at the very end.
+//
+// It streams: the text comes in pieces of any size, and every byte is passed on as soon as it
+// is known not to come before a line's names. Memory stays the same however long the text or
+// its lines, but for the names of the line at hand.
+struct LineAnnotator {
+  bool every_decodable = false;  // name every decodable address, not only callsign shapes
+  char run[kLongestAddressRun + 1] = {};
+  std::size_t run_length = 0;  // may pass the room in `run`, which then holds no address
+  std::size_t held_crs = 0;    // CRs not yet written: the line's end may begin with them
+  std::string names;           // the names for the line at hand, with their lead-in
+};
+
+// Appends to `out` what `text` gives, as far as it is known.
+void annotate_lines(LineAnnotator& annotator, std::string_view text, std::string& out);
+
+// Appends the rest at the end of the text.
+void finish_lines(LineAnnotator& annotator, std::string& out);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lookup/line_annotator.h"
+#include "lookup/utf16.h"
+
+// The whole of what the lookup does to its input, read as one stream in pieces of any size:
+//   - input that begins with the UTF-16LE byte order mark FF FE is read as UTF-16LE and
+//     written back so, its byte order mark and the names included;
+//   - text whose first byte other than blanks and a UTF-8 byte order mark is '[' or '{' is
+//     JSON, held whole and annotated at its end (json_annotator.h), so that a text that is not
+//     well formed can still pass as it came;
+//   - any other text is an ARP table, named line by line as it streams (line_annotator.h).
+struct Lookup {
+  enum class Encoding { kUndecided, kBytes, kUtf16Le };
+  enum class Form { kUndecided, kTable, kJson };
+
+  Encoding encoding = Encoding::kUndecided;
+  Form form = Form::kUndecided;
+  std::string undecided_bytes;  // input held until its encoding is known
+  std::string undecided_text;   // text held until its form is known
+  Utf16Decoder decoder;
+  Utf16Encoder encoder;
+  LineAnnotator table;  // its every_decodable holds for the JSON text too
+  std::string json;     // the whole JSON text
+};
+
+// Appends to `out` all of what `input` gives that can be written yet.
+void look_up(Lookup& lookup, std::string_view input, std::string& out);
+
+// Appends the rest, at the end of the input.
+void finish_look_up(Lookup& lookup, std::string& out);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "encoding/hardware_address.h"
+
+// Whether the lookup names a decoded station. Nearly any address can be decoded as some
+// callsign, so by default only the shape of an amateur callsign counts (N0CALL, G4ABC, 2E0ABC,
+// K1A): 3 to 6 letters and digits with no space among them, at least one digit, a letter last;
+// and the broadcast. With `every_decodable`, every address the encoding can make is named,
+// tactical names such as ABCDEF included.
+bool is_named_station(const Station& station, bool every_decodable);
