@@ -198,6 +198,13 @@ void InteractiveChild::type(std::string_view text) {
   }
 }
 
+void InteractiveChild::end_input() {
+  if (to_child_ >= 0) {
+    close(to_child_);
+    to_child_ = -1;
+  }
+}
+
 bool InteractiveChild::read_some(std::chrono::milliseconds timeout) {
   pollfd fd = {from_child_, POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) {

@@ -42,6 +42,8 @@ class InteractiveChild {
   InteractiveChild& operator=(const InteractiveChild&) = delete;
 
   void type(std::string_view text);
+  // Closes the child's standard input: the end of what is typed.
+  void end_input();
   // Reads until everything seen so far ends with `text`; false if the timeout passes first.
   bool wait_for_output_ending(std::string_view text, std::chrono::milliseconds timeout);
   // True when the child prints nothing more and keeps running for the whole `period`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 ProgramUnderTest program;
@@ -20,27 +21,30 @@ std::string transcript(const std::string& address, const std::string& ip_address
   return console_text(kBanner + kPrompts + report(address, ip_address_text));
 }
 
-namespace {
-
-ChildResult run_with_allowance(const std::vector<std::string>& command, const std::string& input,
-                               ChildOptions options) {
-  options.timeout = program.allowance;
-  return run_child(command, input, options);
+ChildResult run_command(const std::vector<std::string>& command, const std::string& input,
+                        const ChildOptions& options) {
+  ChildOptions allowed = options;
+  allowed.timeout = program.allowance;
+  return run_child(command, input, allowed);
 }
 
-}  // namespace
+std::vector<std::string> with_arguments(std::vector<std::string> command,
+                                        const std::vector<std::string>& arguments) {
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
 
 ChildResult run_program(const std::string& input, const ChildOptions& options) {
-  return run_with_allowance(program.command, input, options);
+  return run_command(program.command, input, options);
 }
 
 ChildResult run_lookup(const std::string& input, const ChildOptions& options) {
-  return run_with_allowance(program.lookup_command, input, options);
+  return run_command(program.lookup_command, input, options);
 }
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // What gtest leaves: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...
+  // What gtest leaves: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP... -- BATCH...
   int i = 1;
   for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     if (std::string_view(argv[i]) == "--crlf") {
@@ -50,16 +54,21 @@ int main(int argc, char** argv) {
       program.quiet_period = std::chrono::milliseconds(1500);
     }
   }
-  std::vector<std::string>* command = &program.command;
+  std::vector<std::string>* const commands[] = {&program.command, &program.lookup_command,
+                                                &program.batch_command};
+  std::size_t which = 0;
   for (++i; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--") {
-      command = &program.lookup_command;
+    if (std::string_view(argv[i]) == "--" && which + 1 < std::size(commands)) {
+      ++which;
     } else {
-      command->emplace_back(argv[i]);
+      commands[which]->emplace_back(argv[i]);
     }
   }
-  if ((program.command.empty() || program.lookup_command.empty()) && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr, "usage: e2e_test [--crlf] [--slow] -- DIALOGUE... -- LOOKUP...\n");
+  if ((program.command.empty() || program.lookup_command.empty() ||
+       program.batch_command.empty()) &&
+      !GTEST_FLAG_GET(list_tests)) {
+    std::fprintf(stderr,
+                 "usage: e2e_test [--crlf] [--slow] -- DIALOGUE... -- LOOKUP... -- BATCH...\n");
     return 2;
   }
   return RUN_ALL_TESTS();
