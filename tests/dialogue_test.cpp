@@ -116,6 +116,20 @@ TEST(DialogueTiming, EachPromptIsShownBeforeTheWaitForItsAnswer) {
   EXPECT_EQ(child.output(), transcript("82:84:34:38:3c:40", "10.0.0.1"));
 }
 
+// A callsign answer of exactly ten characters fills the read: the port question comes at once,
+// with no wait for an eleventh byte.
+TEST(DialogueTiming, TenCharacterCallsignNeedsNoEnter) {
+  InteractiveChild child(program.command);
+  ASSERT_TRUE(child.wait_for_output_ending(console_text(kBanner + "\nEnter the Callsign:"),
+                                           program.allowance));
+  child.type("N0CALLABCD");
+  EXPECT_TRUE(child.wait_for_output_ending(console_text("\nEnter the RadioPort:"),
+                                           program.allowance))
+      << "waited for more of the callsign; output so far: " << child.output();
+  child.type("2\n44.0.0.1\n\n");
+  EXPECT_EQ(child.wait_for_exit(program.allowance), 0);
+}
+
 TEST(DialogueTiming, TextAfterTheAddressEndsItWithoutWaiting) {
   InteractiveChild child(program.command);
   child.type("ABCDEF\n1\n10.0.0.1 ok\n");

@@ -1,22 +1,46 @@
 // callsign-arp-lookup end to end: ARP table text in, the same text with stations named out.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/support/annotated_whole.h"
 #include "tests/support/dialogue_harness.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 using namespace std::string_literals;
 
+ChildResult run_lookup_with(const std::vector<std::string>& arguments, const std::string& input,
+                            const ChildOptions& options = {}) {
+  return run_command(with_arguments(program.lookup_command, arguments), input, options);
+}
+
+// ASCII text as UTF-16LE, with its byte order mark.
+std::string utf16le(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 struct LookupCase {
   const char* name;
   std::string input;
   std::string output;
+  std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
@@ -24,49 +48,111 @@ void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 class Lookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(Lookup, NamesTheStationsAndChangesNothingElse) {
-  const ChildResult result = run_lookup(GetParam().input);
+  const LookupCase& c = GetParam();
+  const ChildResult result = run_lookup_with(c.arguments, c.input);
   ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.out, GetParam().output);
+  EXPECT_EQ(result.out, c.output);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
 
-const std::string kWindowsTable =
+// Stations used below: N0CALL-7 port 2 is 9c:60:37:2e:5a:58, G4ABC port 1 8e:68:2c:30:34:00,
+// 2E0ABC-15 port 16 64:8a:07:2f:33:37, K1A port 3 96:62:2c:01:00:00; ABCDEF port 1,
+// 82:84:34:38:3c:40, is a tactical name, which only --all names.
+
+const std::string kWindowsXpTable =
     "\r\nInterface: 44.131.91.1 --- 0x3\r\n"
     "  Internet Address      Physical Address      Type\r\n"
-    "  44.131.91.2           82-84-34-38-3c-40     static\r\n"
-    "  44.131.91.3           b0-62-8e-03-02-00     dynamic\r\n"
+    "  44.131.91.2           9c-60-37-2e-5a-58     static\r\n"
+    "  44.131.91.3           64-8a-07-2f-33-37     dynamic\r\n"
+    "  44.131.91.4           82-84-34-38-3c-40     static\r\n"
     "  44.131.91.255         ff-ff-ff-ff-ff-ff     static\r\n"
     "  224.0.0.22            01-00-5e-00-00-16     static\r\n";
-const std::string kWindowsTableNamed =
+const std::string kWindowsXpTableNamed =
     "\r\nInterface: 44.131.91.1 --- 0x3\r\n"
     "  Internet Address      Physical Address      Type\r\n"
-    "  44.131.91.2           82-84-34-38-3c-40     static    ABCDEF port 1\r\n"
-    "  44.131.91.3           b0-62-8e-03-02-00     dynamic    X1Y-7 port 3\r\n"
+    "  44.131.91.2           9c-60-37-2e-5a-58     static    N0CALL-7 port 2\r\n"
+    "  44.131.91.3           64-8a-07-2f-33-37     dynamic    2E0ABC-15 port 16\r\n"
+    "  44.131.91.4           82-84-34-38-3c-40     static\r\n"
     "  44.131.91.255         ff-ff-ff-ff-ff-ff     static    QST (broadcast)\r\n"
     "  224.0.0.22            01-00-5e-00-00-16     static\r\n";
 
-const std::string kLinuxTable =
+const std::string kLinuxTables =
     "Address                  HWtype  HWaddress           Flags Mask            Iface\n"
-    "44.131.91.2              ether   82:84:34:38:3C:40   CM                    ax0\n"
+    "44.131.91.2              ether   9C:60:37:2E:5A:58   CM                    ax0\n"
     "192.168.1.1              ether   00:11:22:33:44:55   C                     eth0\n"
-    "44.131.91.3 dev ax0 lladdr 9c:60:37:2e:5a:58 PERMANENT\n"
-    "fe80::1 dev eth0 lladdr b0:62:8e:03:02:00 router STALE\n";
-const std::string kLinuxTableNamed =
+    "? (44.131.91.3) at 8e:68:2c:30:34:00 [ether] PERM on ax0\n"
+    "44.131.91.4 dev ax0 lladdr 96:62:2c:01:00:00 PERMANENT\n"
+    "fe80::1 dev eth0 lladdr 9c:60:37:2e:5a:58 router STALE\n";
+const std::string kLinuxTablesNamed =
     "Address                  HWtype  HWaddress           Flags Mask            Iface\n"
-    "44.131.91.2              ether   82:84:34:38:3C:40   CM                    ax0    ABCDEF "
-    "port 1\n"
+    "44.131.91.2              ether   9C:60:37:2E:5A:58   CM                    ax0    N0CALL-7 "
+    "port 2\n"
     "192.168.1.1              ether   00:11:22:33:44:55   C                     eth0\n"
-    "44.131.91.3 dev ax0 lladdr 9c:60:37:2e:5a:58 PERMANENT    N0CALL-7 port 2\n"
-    "fe80::1 dev eth0 lladdr b0:62:8e:03:02:00 router STALE    X1Y-7 port 3\n";
+    "? (44.131.91.3) at 8e:68:2c:30:34:00 [ether] PERM on ax0    G4ABC port 1\n"
+    "44.131.91.4 dev ax0 lladdr 96:62:2c:01:00:00 PERMANENT    K1A port 3\n"
+    "fe80::1 dev eth0 lladdr 9c:60:37:2e:5a:58 router STALE    N0CALL-7 port 2\n";
+
+const std::string kIpJsonCompact =
+    R"([{"dst":"44.131.91.2","dev":"ax0","lladdr":"9c:60:37:2e:5a:58","state":["PERMANENT"]},)"
+    R"({"dst":"192.168.1.1","dev":"eth0","lladdr":"00:11:22:33:44:55","state":["REACHABLE"]},)"
+    R"({"dst":"44.131.91.255","dev":"ax0","lladdr":"ff:ff:ff:ff:ff:ff","state":["NOARP"]}])"
+    "\n";
+const std::string kIpJsonCompactNamed =
+    R"([{"dst":"44.131.91.2","dev":"ax0","lladdr":"9c:60:37:2e:5a:58", "station": )"
+    R"({"callsign": "N0CALL", "ssid": 7, "port": 2},"state":["PERMANENT"]},)"
+    R"({"dst":"192.168.1.1","dev":"eth0","lladdr":"00:11:22:33:44:55","state":["REACHABLE"]},)"
+    R"({"dst":"44.131.91.255","dev":"ax0","lladdr":"ff:ff:ff:ff:ff:ff", "station": )"
+    R"({"callsign": "QST", "broadcast": true},"state":["NOARP"]}])"
+    "\n";
+
+const std::string kIpJsonPretty = R"([ {
+        "dst": "44.131.91.2",
+        "dev": "ax0",
+        "lladdr": "9c:60:37:2e:5a:58",
+        "state": [ "PERMANENT" ]
+    },{
+        "dst": "44.131.91.3",
+        "dev": "ax0",
+        "lladdr": "8e:68:2c:30:34:00"
+    } ]
+)";
+const std::string kIpJsonPrettyNamed = R"([ {
+        "dst": "44.131.91.2",
+        "dev": "ax0",
+        "lladdr": "9c:60:37:2e:5a:58",
+        "station": {"callsign": "N0CALL", "ssid": 7, "port": 2},
+        "state": [ "PERMANENT" ]
+    },{
+        "dst": "44.131.91.3",
+        "dev": "ax0",
+        "lladdr": "8e:68:2c:30:34:00",
+        "station": {"callsign": "G4ABC", "ssid": 0, "port": 1}
+    } ]
+)";
+
+// Get-NetNeighbor | ConvertTo-Json, as Windows PowerShell 5.1 writes it.
+const std::string kPowerShellJson =
+    "[\r\n    {\r\n        \"IPAddress\":  \"44.131.91.2\",\r\n"
+    "        \"LinkLayerAddress\":  \"9C-60-37-2E-5A-58\",\r\n"
+    "        \"State\":  1\r\n    },\r\n    {\r\n        \"IPAddress\":  \"44.131.91.9\",\r\n"
+    "        \"LinkLayerAddress\":  \"82-84-34-38-3C-40\",\r\n        \"State\":  2\r\n    "
+    "}\r\n]\r\n";
+const std::string kPowerShellJsonNamed =
+    "[\r\n    {\r\n        \"IPAddress\":  \"44.131.91.2\",\r\n"
+    "        \"LinkLayerAddress\":  \"9C-60-37-2E-5A-58\",\r\n"
+    "        \"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2},\r\n"
+    "        \"State\":  1\r\n    },\r\n    {\r\n        \"IPAddress\":  \"44.131.91.9\",\r\n"
+    "        \"LinkLayerAddress\":  \"82-84-34-38-3C-40\",\r\n        \"State\":  2\r\n    "
+    "}\r\n]\r\n";
 
 // A line of about a megabyte, with stations at its start, in its middle and at its end.
 std::string long_line() {
-  std::string line = "82:84:34:38:3c:40";
+  std::string line = "8e:68:2c:30:34:00";
   for (int i = 0; i < 70000; ++i) {
     line += " 44.0.0.1 a-b:c";
     if (i == 35000) {
-      line += " b0:62:8e:03:02:00";
+      line += " 96:62:2c:01:00:00";
     }
   }
   return line + " 9c:60:37:2e:5a:58";
@@ -75,34 +161,129 @@ std::string long_line() {
 INSTANTIATE_TEST_SUITE_P(
     Tables, Lookup,
     testing::Values(
-        LookupCase{"windows_arp_a", kWindowsTable, kWindowsTableNamed},
-        LookupCase{"linux_arp_n_and_ip_neigh", kLinuxTable, kLinuxTableNamed},
+        LookupCase{"windows_xp_arp_a", kWindowsXpTable, kWindowsXpTableNamed},
+        LookupCase{"windows_10_arp_a",
+                   "\r\nInterface: 44.131.91.1 --- 0xb\r\n"
+                   "  Internet Address      Physical Address      Type\r\n"
+                   "  44.131.91.2           9c-60-37-2e-5a-58     static    \r\n",
+                   "\r\nInterface: 44.131.91.1 --- 0xb\r\n"
+                   "  Internet Address      Physical Address      Type\r\n"
+                   "  44.131.91.2           9c-60-37-2e-5a-58     static        N0CALL-7 port "
+                   "2\r\n"},
+        LookupCase{"linux_arp_n_arp_a_ip_neigh", kLinuxTables, kLinuxTablesNamed},
+        LookupCase{"macos_arp_an",
+                   "? (44.131.91.3) at 8e:68:2c:30:34:0 on en0 ifscope permanent [ethernet]\n"
+                   "? (192.168.1.9) at ac:96:d:89:8d:91 on en0 ifscope [ethernet]\n"
+                   "? (44.131.91.4) at 96:62:2c:1:0:0 on en0 ifscope [ethernet]\n",
+                   "? (44.131.91.3) at 8e:68:2c:30:34:0 on en0 ifscope permanent [ethernet]    "
+                   "G4ABC port 1\n"
+                   "? (192.168.1.9) at ac:96:d:89:8d:91 on en0 ifscope [ethernet]    VK2XYZ port "
+                   "16\n"
+                   "? (44.131.91.4) at 96:62:2c:1:0:0 on en0 ifscope [ethernet]    K1A port 3\n"},
+        LookupCase{"cisco_show_ip_arp",
+                   "Protocol  Address          Age (min)  Hardware Addr   Type   Interface\n"
+                   "Internet  44.131.91.2             5   9c60.372e.5a58  ARPA   Ethernet0/0\n"
+                   "Internet  44.131.91.1             -   0011.2233.4455  ARPA   Ethernet0/0\n",
+                   "Protocol  Address          Age (min)  Hardware Addr   Type   Interface\n"
+                   "Internet  44.131.91.2             5   9c60.372e.5a58  ARPA   Ethernet0/0    "
+                   "N0CALL-7 port 2\n"
+                   "Internet  44.131.91.1             -   0011.2233.4455  ARPA   Ethernet0/0\n"},
+        LookupCase{"huawei_and_hp",
+                   "44.131.91.2     9c60-372e-5a58   20   D-0   GE0/0/1\n"
+                   "  44.131.91.3   8e682c-303400  dynamic 1\n",
+                   "44.131.91.2     9c60-372e-5a58   20   D-0   GE0/0/1    N0CALL-7 port 2\n"
+                   "  44.131.91.3   8e682c-303400  dynamic 1    G4ABC port 1\n"},
+        LookupCase{"ip_j_neigh", kIpJsonCompact, kIpJsonCompactNamed},
+        LookupCase{"ip_j_p_neigh", kIpJsonPretty, kIpJsonPrettyNamed},
+        LookupCase{"powershell_json", kPowerShellJson, kPowerShellJsonNamed},
+        LookupCase{"powershell_json_all",
+                   "\xEF\xBB\xBF{\"LinkLayerAddress\":\"82-84-34-38-3C-40\"}",
+                   "\xEF\xBB\xBF{\"LinkLayerAddress\":\"82-84-34-38-3C-40\", \"station\": "
+                   "{\"callsign\": \"ABCDEF\", \"ssid\": 0, \"port\": 1}}",
+                   {"--all"}},
+        // JSON that is not well formed passes as it came.
+        LookupCase{"json_trailing_comma", R"([{"lladdr":"9c:60:37:2e:5a:58",}])",
+                   R"([{"lladdr":"9c:60:37:2e:5a:58",}])"},
+        LookupCase{"json_unclosed", "{\"lladdr\":\"9c:60:37:2e:5a:58\"\n",
+                   "{\"lladdr\":\"9c:60:37:2e:5a:58\"\n"},
+        LookupCase{"json_address_not_a_member",
+                   R"(["9c:60:37:2e:5a:58",{"a":["9c:60:37:2e:5a:58"]}])",
+                   R"(["9c:60:37:2e:5a:58",{"a":["9c:60:37:2e:5a:58"]}])"},
+        LookupCase{"utf16le_arp_a",
+                   utf16le("\r\nInterface: 44.131.91.1 --- 0x3\r\n  44.131.91.2    "
+                           "9c-60-37-2e-5a-58     static\r\n"),
+                   utf16le("\r\nInterface: 44.131.91.1 --- 0x3\r\n  44.131.91.2    "
+                           "9c-60-37-2e-5a-58     static    N0CALL-7 port 2\r\n")},
+        LookupCase{"utf16le_json", utf16le("{\"a\": \"8e-68-2c-30-34-00\"}"),
+                   utf16le("{\"a\": \"8e-68-2c-30-34-00\", \"station\": {\"callsign\": "
+                           "\"G4ABC\", \"ssid\": 0, \"port\": 1}}")},
+        LookupCase{"utf16le_beyond_ascii_and_odd_length",
+                   "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s,
+                   "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s},
+        LookupCase{"utf8_byte_order_mark",
+                   "\xEF\xBB\xBF"
+                   "9c:60:37:2e:5a:58\n",
+                   "\xEF\xBB\xBF"
+                   "9c:60:37:2e:5a:58    N0CALL-7 port 2\n"},
+        // Ordinary network cards that decode as some station are named only with --all.
+        LookupCase{"vendor_addresses", "90:9a:77:7d:67:64 40:b0:34:12:34:56 82:84:34:38:3c:40\n",
+                   "90:9a:77:7d:67:64 40:b0:34:12:34:56 82:84:34:38:3c:40\n"},
+        LookupCase{"vendor_addresses_all",
+                   "90:9a:77:7d:67:64 40:b0:34:12:34:56 82:84:34:38:3c:40\n",
+                   "90:9a:77:7d:67:64 40:b0:34:12:34:56 82:84:34:38:3c:40    HMSUOO-5 port 8,  "
+                   "XC3CK-10 port 1, ABCDEF port 1\n",
+                   {"-a"}},
         LookupCase{"empty", "", ""},
-        LookupCase{"two_on_a_line", "82:84:34:38:3c:40 b0-62-8E-03-02-00\n",
-                   "82:84:34:38:3c:40 b0-62-8E-03-02-00    ABCDEF port 1, X1Y-7 port 3\n"},
-        LookupCase{"last_line_without_line_end", "a\n(82:84:34:38:3c:40)",
-                   "a\n(82:84:34:38:3c:40)    ABCDEF port 1"},
-        LookupCase{"lone_cr_is_no_line_end", "a\rb 82:84:34:38:3c:40\rc\n",
-                   "a\rb 82:84:34:38:3c:40\rc    ABCDEF port 1\n"},
-        LookupCase{"cr_at_end_of_input", "82:84:34:38:3c:40\r",
-                   "82:84:34:38:3c:40\r    ABCDEF port 1"},
-        LookupCase{"nul_and_high_bytes_pass_through", "\0\xFF 82:84:34:38:3c:40 \x80\n\0"s,
-                   "\0\xFF 82:84:34:38:3c:40 \x80    ABCDEF port 1\n\0"s},
+        LookupCase{"two_on_a_line", "9c:60:37:2e:5a:58 96-62-2C-01-00-00\n",
+                   "9c:60:37:2e:5a:58 96-62-2C-01-00-00    N0CALL-7 port 2, K1A port 3\n"},
+        LookupCase{"address_ends_the_input", "9c:60:37:2e:5a:58",
+                   "9c:60:37:2e:5a:58    N0CALL-7 port 2"},
+        LookupCase{"short_input_without_line_end", "x 9c:60:37:2e:5a:58 y",
+                   "x 9c:60:37:2e:5a:58 y    N0CALL-7 port 2"},
+        LookupCase{"separator_second_byte", "x-y 9c:60:37:2e:5a:58\n",
+                   "x-y 9c:60:37:2e:5a:58    N0CALL-7 port 2\n"},
+        LookupCase{"lone_cr_is_no_line_end", "a\rb 9c:60:37:2e:5a:58\rc\n",
+                   "a\rb 9c:60:37:2e:5a:58\rc    N0CALL-7 port 2\n"},
+        LookupCase{"names_before_every_cr", "9c:60:37:2e:5a:58\r\r\nb\r\r\r\n",
+                   "9c:60:37:2e:5a:58    N0CALL-7 port 2\r\r\nb\r\r\r\n"},
+        LookupCase{"cr_at_end_of_input", "9c:60:37:2e:5a:58\r",
+                   "9c:60:37:2e:5a:58\r    N0CALL-7 port 2"},
+        LookupCase{"nul_and_high_bytes_pass_through", "\0\xFF 9c:60:37:2e:5a:58 \x80\n\0"s,
+                   "\0\xFF 9c:60:37:2e:5a:58 \x80    N0CALL-7 port 2\n\0"s},
         LookupCase{"long_line", long_line() + "\r\n",
-                   long_line() + "    ABCDEF port 1, X1Y-7 port 3, N0CALL-7 port 2\r\n"},
-        // Not station addresses, or not addresses: left as they are.
+                   long_line() + "    G4ABC port 1, K1A port 3, N0CALL-7 port 2\r\n"},
+        // Not station addresses, or not addresses: left as they are, even with --all.
         LookupCase{"left_alone",
                    "fe80::82:84:34:38:3c:40\n"
-                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40\n"
+                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40 82:84:34:38:3c-40\n"
                    "182:84:34:38:3c:40 82:84:34:38:3c:40a 82:84:34:38:3c:40- -82:84:34:38:3c:40\n"
-                   "82848434383c40 82:84:34:38:3c:4g 82:84:34:38:3c:40:\n"
+                   "82848434383c40 82:84:34:38:3c:40: 82:84:34:38:3c:4:\n"
+                   "82:84:34:38:3c:40. .82:84:34:38:3c:40 8284.3438.3c40.4 8284-3438.3c40\n"
+                   "82-84-34-38-3c-4 828434-383c4 828434.383c40 82:84:34:38:3c::40\n"
                    "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n",
                    "fe80::82:84:34:38:3c:40\n"
-                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40\n"
+                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40 82:84:34:38:3c-40\n"
                    "182:84:34:38:3c:40 82:84:34:38:3c:40a 82:84:34:38:3c:40- -82:84:34:38:3c:40\n"
-                   "82848434383c40 82:84:34:38:3c:4g 82:84:34:38:3c:40:\n"
-                   "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n"}),
+                   "82848434383c40 82:84:34:38:3c:40: 82:84:34:38:3c:4:\n"
+                   "82:84:34:38:3c:40. .82:84:34:38:3c:40 8284.3438.3c40.4 8284-3438.3c40\n"
+                   "82-84-34-38-3c-4 828434-383c4 828434.383c40 82:84:34:38:3c::40\n"
+                   "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n",
+                   {"--all"}}),
     [](const testing::TestParamInfo<LookupCase>& param_info) { return param_info.param.name; });
+
+// The JSON the lookup writes is JSON to a real parser too.
+TEST(LookupJson, StaysValidJson) {
+  if (program.crlf_line_ends) {
+    GTEST_SKIP() << "the same bytes as the native run, which checks them";
+  }
+  for (const std::string& text : {kIpJsonCompact, kIpJsonPretty, kPowerShellJson}) {
+    const ChildResult annotated = run_lookup_with({"--all"}, text);
+    ASSERT_EQ(annotated.exit_status, 0);
+    const ChildResult parsed = run_child(
+        {"python3", "-c", "import json, sys; json.load(sys.stdin); print('valid')"}, annotated.out);
+    EXPECT_EQ(parsed.out, "valid\n") << annotated.out << parsed.err;
+  }
+}
 
 // Lines of every length around the size the input is read in, so that addresses, CR LF line
 // ends and runs of hex digits fall across every kind of boundary.
@@ -113,8 +294,11 @@ TEST(Lookup, StreamsAcrossEveryBoundary) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % bound;
   };
-  const char* const pieces[] = {"82:84:34:38:3c:40",
-                                "b0-62-8e-03-02-00",
+  const char* const pieces[] = {"9c:60:37:2e:5a:58",
+                                "8e-68-2c-30-34-00",
+                                "9c60.372e.5a58",
+                                "8e682c-303400",
+                                "96:62:2c:1:0:0",
                                 "\r",
                                 "\r\n",
                                 "\n",
@@ -122,6 +306,7 @@ TEST(Lookup, StreamsAcrossEveryBoundary) {
                                 "ab",
                                 "12:34",
                                 "-",
+                                ".",
                                 ":",
                                 "x",
                                 "0"};
@@ -137,33 +322,152 @@ TEST(Lookup, StreamsAcrossEveryBoundary) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// The input is read 64 KiB at a time: an address and a CR LF line end at every offset around
+// The input is read 64 KiB at a time: an address and CR LF line ends at every offset around
 // that size.
 TEST(Lookup, StreamsAcrossTheFirstReadAtEveryOffset) {
-  for (std::size_t length = 65500; length < 65600; ++length) {
+  for (std::size_t length = 65500; length < 65560; ++length) {
     const std::string text =
-        std::string(length, 'x') + " 82:84:34:38:3c:40\r\nb0-62-8e-03-02-00\r\n\r\n";
+        std::string(length, 'x') + " 9c:60:37:2e:5a:58\r\r\n8e-68-2c-30-34-00\r\n\r\n";
     const ChildResult result = run_lookup(text);
     ASSERT_EQ(result.out, annotated_whole(text)) << length;
   }
 }
 
-TEST(Lookup, LostOutputOrUnreadableInputIsAFailure) {
+TEST(LookupFiles, AreReadInOrderAsOneStream) {
+  TempFiles files;
+  const std::string first = files.write("first.txt", "a 9c:60:37:2e");
+  const std::string second = files.write("second.txt", ":5a:58\nb\n");
+  const ChildResult result = run_lookup_with({first, "-", second}, " 8e:68:2c:30:34:00 c ");
+  EXPECT_EQ(result.out, "a 9c:60:37:2e 8e:68:2c:30:34:00 c :5a:58    G4ABC port 1\nb\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(LookupFiles, OneThatFailsIsReportedAndTheOthersStillPass) {
+  TempFiles files;
+  const std::string table = files.write("table.txt", "9c:60:37:2e:5a:58\n");
+  const std::string missing = files.folder() + "/missing.txt";
+  const ChildResult result = run_lookup_with({missing, table}, "");
+  EXPECT_EQ(result.out, "9c:60:37:2e:5a:58    N0CALL-7 port 2\n");
+  EXPECT_EQ(result.err,
+            console_text("callsign-arp-lookup: " + missing + ": No such file or directory\n"));
+  EXPECT_EQ(result.exit_status, 1);
+
+  // A folder opens on some systems and fails at its first read on others.
+  const ChildResult folder = run_lookup_with({files.folder()}, "");
+  EXPECT_TRUE(folder.err ==
+                  console_text("callsign-arp-lookup: " + files.folder() + ": Is a directory\n") ||
+              folder.err ==
+                  console_text("callsign-arp-lookup: " + files.folder() + ": Permission denied\n"))
+      << folder.err;
+  EXPECT_EQ(folder.exit_status, 1);
+}
+
+TEST(LookupCommandLine, AnswersAndRefusesAsGnuToolsDo) {
+  ChildResult result = run_lookup_with({"--help"}, "");
+  EXPECT_TRUE(
+      result.out.starts_with(console_text("Usage: callsign-arp-lookup [OPTION]... [FILE]...\n")));
+  EXPECT_EQ(result.exit_status, 0);
+
+  result = run_lookup_with({"--version"}, "");
+  EXPECT_EQ(result.out, console_text("callsign-arp-lookup (callsign-arp) " PROJECT_VERSION "\n"));
+  EXPECT_EQ(result.exit_status, 0);
+
+  for (const std::string option : {"-x", "--frobnicate", "-ax"}) {
+    result = run_lookup_with({option}, "9c:60:37:2e:5a:58\n");
+    const std::string written = option == "-ax" ? "-x" : option;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, console_text("callsign-arp-lookup: unrecognized option '" + written +
+                                       "'\nTry 'callsign-arp-lookup --help' for more "
+                                       "information.\n"));
+    EXPECT_EQ(result.exit_status, 2);
+  }
+
+  // After "--" an operand that looks like an option is a file.
+  result = run_lookup_with({"--", "-x"}, "");
+  EXPECT_EQ(result.err, console_text("callsign-arp-lookup: -x: No such file or directory\n"));
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Lost output is a failure however little or much of it there was: stdio writes a chunk of
+// 4 KiB or more at once, and then only the stream's error flag remembers the loss.
+TEST(LookupOutput, LostOutputIsAFailureWithItsReason) {
   ChildOptions full;
   full.output = {StreamSetup::Kind::kPath, "/dev/full"};
-  ChildResult result = run_lookup(kLinuxTable, full);
-  EXPECT_EQ(result.exit_status, 1);
-  // Standard error keeps the console's line ends.
-  EXPECT_EQ(
-      result.err,
-      console_text("callsign-arp-lookup: the table could not be written to standard output\n"));
+  for (const std::size_t size : {std::size_t{20}, std::size_t{5000}, std::size_t{300000}}) {
+    const ChildResult result = run_lookup_with({}, std::string(size, 'x'), full);
+    EXPECT_EQ(result.exit_status, 1) << size;
+    EXPECT_EQ(result.err,
+              console_text("callsign-arp-lookup: write error: No space left on device\n"));
+  }
+}
 
-  ChildOptions directory;
-  directory.input = {StreamSetup::Kind::kPath, "/"};
-  result = run_lookup("", directory);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err,
-            console_text("callsign-arp-lookup: standard input could not be read to its end\n"));
+// Fed over a pipe a line at a time, each annotated line comes out before the next is written.
+TEST(LookupLive, EachLineIsWrittenAsItComes) {
+  InteractiveChild lookup(program.lookup_command);
+  const std::string crlf = "\r\n";
+  lookup.type("44.131.91.2 9c:60:37:2e:5a:58" + crlf);
+  EXPECT_TRUE(lookup.wait_for_output_ending(
+      "44.131.91.2 9c:60:37:2e:5a:58    N0CALL-7 port 2" + crlf, program.allowance))
+      << lookup.output();
+  lookup.type("44.131.91.3 8e:68:2c:30:34:00" + crlf);
+  EXPECT_TRUE(lookup.wait_for_output_ending("44.131.91.3 8e:68:2c:30:34:00    G4ABC port 1" + crlf,
+                                            program.allowance))
+      << lookup.output();
+  lookup.end_input();
+  EXPECT_EQ(lookup.wait_for_exit(program.allowance), 0);
+}
+
+// On a terminal one Ctrl-D at the start of a line ends the input.
+TEST(LookupTerminal, OneEndOfInputEndsIt) {
+  if (program.crlf_line_ends) {
+    GTEST_SKIP() << "Wine gives a Windows program no terminal of its own to read from";
+  }
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& word : program.lookup_command) {
+      argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  const auto read_until = [&](const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + program.allowance;
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd = {terminal, POLLIN, 0};
+      if (poll(&fd, 1, 50) > 0) {
+        char buffer[512];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) {
+          break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    return seen.find(text) != std::string::npos;
+  };
+  const std::string line = "9c:60:37:2e:5a:58\n";
+  ASSERT_EQ(write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  // The terminal echoes the line, then the lookup writes it back named.
+  EXPECT_TRUE(read_until("9c:60:37:2e:5a:58    N0CALL-7 port 2\r\n")) << seen;
+  ASSERT_EQ(write(terminal, "\x04", 1), 1);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + program.allowance;
+  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+    read_until("never");
+  }
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "one Ctrl-D did not end the input";
+  }
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Addresses that the dialogue printed, looked up, give back the station that was asked for.
@@ -196,7 +500,7 @@ TEST(Lookup, NamesTheStationTheDialogueWasAskedFor) {
       }
     }
   }
-  const ChildResult result = run_lookup(dialogues);
+  const ChildResult result = run_lookup_with({"--all"}, dialogues);
   ASSERT_EQ(result.exit_status, 0);
   // Each dialogue's two report lines name its station.
   std::size_t at = 0;

@@ -1,64 +1,97 @@
 #include "tests/support/annotated_whole.h"
 
 #include <cstddef>
-#include <cstdint>
 
 #include "encoding/hardware_address.h"
+#include "lookup/address_forms.h"
+#include "lookup/json_annotator.h"
+#include "lookup/station_rule.h"
 #include "lookup/station_text.h"
+#include "lookup/utf16.h"
 
 namespace {
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool is_run_byte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+         c == '-' || c == '.';
 }
-bool is_address_byte(char c) { return is_hex(c) || c == ':' || c == '-'; }
-unsigned hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-// The station named by a whole run of address bytes, if it is one.
-bool station_of_run(std::string_view run, Station& station) {
-  if (run.size() != 17 || (run[2] != ':' && run[2] != '-')) {
-    return false;
-  }
-  HardwareAddress address;
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (!is_hex(run[3 * i]) || !is_hex(run[3 * i + 1]) || (i < 5 && run[3 * i + 2] != run[2])) {
-      return false;
+std::string names_of_line(std::string_view line, bool every_decodable) {
+  std::string names;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t j = i;
+    while (j < line.size() && is_run_byte(line[j])) {
+      ++j;
     }
-    address[i] = static_cast<std::uint8_t>(hex_value(run[3 * i]) << 4 | hex_value(run[3 * i + 1]));
+    HardwareAddress address;
+    Station station;
+    if (j > i && parse_address_run(line.substr(i, j - i), address) &&
+        decode_hardware_address(address, station) && is_named_station(station, every_decodable)) {
+      char name[kStationTextCapacity];
+      names += names.empty() ? "    " : ", ";
+      names.append(name, write_station_text(station, name));
+    }
+    i = j > i ? j : i + 1;
   }
-  return decode_hardware_address(address, station);
+  return names;
 }
 
-}  // namespace
-
-std::string annotated_whole(std::string_view text) {
+std::string annotated_table(std::string_view text, bool every_decodable) {
   std::string result;
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
-    std::string_view line_end = lf == std::string_view::npos ? "" : "\n";
-    if (!line_end.empty() && line.ends_with('\r')) {
-      line.remove_suffix(1);
-      line_end = "\r\n";
-    }
-    std::string stations;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t j = i;
-      while (j < line.size() && is_address_byte(line[j])) {
-        ++j;
+    std::size_t line_end_start = line.size();
+    if (lf != std::string_view::npos) {
+      while (line_end_start > 0 && line[line_end_start - 1] == '\r') {
+        --line_end_start;
       }
-      Station station;
-      if (j > i && station_of_run(line.substr(i, j - i), station)) {
-        char name[kStationTextCapacity];
-        stations += stations.empty() ? "    " : ", ";
-        stations.append(name, write_station_text(station, name));
-      }
-      i = j > i ? j : i + 1;
+      line = line.substr(0, line_end_start);
     }
     result.append(line);
-    result += stations;
-    result.append(line_end);
+    result += names_of_line(line, every_decodable);
+    if (lf != std::string_view::npos) {
+      result.append(text.substr(line_end_start, lf + 1 - line_end_start));
+    }
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  return result;
+}
+
+bool is_json(std::string_view text) {
+  for (;;) {
+    while (!text.empty() &&
+           (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) {
+      text.remove_prefix(1);
+    }
+    if (!text.starts_with("\xEF\xBB\xBF")) {
+      break;
+    }
+    text.remove_prefix(3);
+  }
+  return !text.empty() && (text[0] == '[' || text[0] == '{');
+}
+
+std::string annotated_text(std::string_view text, bool every_decodable) {
+  return is_json(text) ? annotate_json(text, every_decodable)
+                       : annotated_table(text, every_decodable);
+}
+
+}  // namespace
+
+std::string annotated_whole(std::string_view text, bool every_decodable) {
+  if (!text.starts_with(kUtf16LeByteOrderMark)) {
+    return annotated_text(text, every_decodable);
+  }
+  Utf16Decoder decoder;
+  std::string decoded;
+  decode_utf16le(decoder, text.substr(kUtf16LeByteOrderMark.size()), decoded);
+  const int left_over = finish_utf16le(decoder, decoded);
+  Utf16Encoder encoder;
+  std::string result(kUtf16LeByteOrderMark);
+  encode_utf16le(encoder, annotated_text(decoded, every_decodable), result);
+  if (left_over >= 0) {
+    result += static_cast<char>(left_over);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 // What callsign-arp-lookup must write for `text`, worked out the plain way: the whole text in
-// memory, a line at a time, every whole run of hex digits, ':' and '-' tried as an address.
-// The reference for tests of the streaming program.
-std::string annotated_whole(std::string_view text);
+// memory, its encoding and form decided from its start, then for a table a line at a time,
+// every whole run of hex digits, ':', '-' and '.' tried as an address. The reference for tests
+// of the streaming program.
+std::string annotated_whole(std::string_view text, bool every_decodable = false);
