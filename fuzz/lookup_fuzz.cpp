@@ -1,23 +1,56 @@
-// The lookup on arbitrary text gives exactly what a plain, whole-text reading gives: the
-// streaming (chunks, held CRs, runs across reads) must never change a byte.
+// The lookup on arbitrary input, fed in pieces of arbitrary sizes, gives exactly what a plain,
+// whole-text reading gives: the streaming (pieces, held CRs, runs across reads, the held
+// start that decides encoding and form) must never change a byte. JSON input that the lookup
+// changes must give back the input once the added members are taken out.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "lookup/annotator.h"
+#include "lookup/lookup.h"
 #include "tests/support/annotated_whole.h"
+
+namespace {
+
+// What is left of annotated JSON when every member the lookup adds is taken out again.
+std::string without_added_members(std::string text) {
+  for (std::size_t at; (at = text.find("\"station\": {")) != std::string::npos;) {
+    const std::size_t end = text.find('}', at);
+    std::size_t start = at;
+    while (start > 0 && text[start - 1] != ',') {
+      --start;  // the line end and indentation, or the blank, before it
+    }
+    require(start > 0 && end != std::string::npos);
+    text.erase(start - 1, end + 1 - (start - 1));
+  }
+  return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
-    return 0;  // fmemopen needs a buffer; empty input is an end-to-end test case
+    return 0;
   }
-  const std::string written = run_on_streams(data, size, [](std::FILE* in, std::FILE* out) {
-    require(annotate_arp_table(in, out) == AnnotateOutcome::kDone);
-  });
-  require(written == annotated_whole(std::string_view(reinterpret_cast<const char*>(data), size)));
+  // The first byte chooses --all and the size of the pieces.
+  const bool every_decodable = (data[0] & 0x80) != 0;
+  const std::size_t piece = 1 + (data[0] & 0x7F);
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  Lookup lookup;
+  lookup.table.every_decodable = every_decodable;
+  std::string written;
+  for (std::size_t at = 0; at < input.size(); at += piece) {
+    look_up(lookup, input.substr(at, piece), written);
+  }
+  finish_look_up(lookup, written);
+  require(written == annotated_whole(input, every_decodable));
+
+  if (lookup.form == Lookup::Form::kJson && lookup.encoding == Lookup::Encoding::kBytes &&
+      input.find("\"station\": {") == std::string_view::npos) {
+    require(without_added_members(written) == input);
+  }
   return 0;
 }
