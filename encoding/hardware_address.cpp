@@ -73,17 +73,14 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station) {
     return true;
   }
   std::size_t length = 0;  // up to the last character that is not a space
+  bool all_characters = true;
   for (std::size_t i = 0; i < 6; ++i) {
     const char c = i < 2 ? kCharacterOfShiftedByte[address[i]] : kCharacterOfCodeBits[address[i]];
-    if (c == '\0') {
-      return false;
-    }
+    all_characters &= c != '\0';
     station.callsign[i] = c;
-    if (c != ' ') {
-      length = i + 1;
-    }
+    length = c != ' ' ? i + 1 : length;
   }
-  if (length == 0) {
+  if (!all_characters || length == 0) {
     return false;
   }
   // Byte 2+k carries SSID bit k in its bit 1 and port bit k in its bit 0.

@@ -7,99 +7,83 @@ namespace {
 
 constexpr int kNotHex = -1;
 
-constexpr int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
+constexpr std::array<int, 256> make_hex_values() {
+  std::array<int, 256> values{};
+  values.fill(kNotHex);
+  for (int digit = 0; digit < 16; ++digit) {
+    values[static_cast<unsigned char>("0123456789abcdef"[digit])] = digit;
+    values[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = digit;
   }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return kNotHex;
+  return values;
 }
 
-constexpr bool is_separator(char c) { return c == ':' || c == '-' || c == '.'; }
+constexpr std::array<int, 256> kHexValue = make_hex_values();
+
+constexpr int hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 static_assert(hex_value('F') == 15 && hex_value('g') == kNotHex && hex_value(':') == kNotHex);
 
-// A run cut at its separators: how many groups and how long each is.
-struct Groups {
-  char separator = '\0';
-  std::size_t count = 0;
-  std::array<std::size_t, 6> lengths{};
-};
-
-// False when the run holds other bytes, mixes separators or has more than six groups.
-bool split_groups(std::string_view run, Groups& groups) {
-  groups.count = 1;
-  for (const char c : run) {
-    if (!is_separator(c)) {
-      if (hex_value(c) == kNotHex) {
+// Groups of the same number of digits (2, 4 or 6), each two digits a byte, joined by one
+// separator: the forms whose every separator has a fixed place.
+template <std::size_t digits>
+bool read_even_groups(std::string_view run, char separator, HardwareAddress& address) {
+  constexpr std::size_t groups = 2 * std::tuple_size_v<HardwareAddress> / digits;
+  if (run.size() != groups * (digits + 1) - 1) {
+    return false;
+  }
+  std::size_t byte = 0;
+  for (std::size_t group = 0; group < groups; ++group) {
+    const std::size_t first = group * (digits + 1);
+    if (group > 0 && run[first - 1] != separator) {
+      return false;
+    }
+    for (std::size_t d = first; d < first + digits; d += 2) {
+      const int high = hex_value(run[d]);
+      const int low = hex_value(run[d + 1]);
+      if (high == kNotHex || low == kNotHex) {
         return false;
       }
-      ++groups.lengths[groups.count - 1];
-      continue;
-    }
-    if ((groups.separator != '\0' && c != groups.separator) || groups.count == 6) {
-      return false;
-    }
-    groups.separator = c;
-    ++groups.count;
-  }
-  return true;
-}
-
-bool all_lengths(const Groups& groups, std::size_t low, std::size_t high) {
-  for (std::size_t i = 0; i < groups.count; ++i) {
-    if (groups.lengths[i] < low || groups.lengths[i] > high) {
-      return false;
+      address[byte++] = static_cast<std::uint8_t>(high << 4 | low);
     }
   }
   return true;
 }
 
-bool is_known_form(const Groups& groups) {
-  switch (groups.separator) {
-    case ':':
-      return groups.count == 6 && all_lengths(groups, 1, 2);
-    case '-':
-      return (groups.count == 6 && all_lengths(groups, 2, 2)) ||
-             (groups.count == 3 && all_lengths(groups, 4, 4)) ||
-             (groups.count == 2 && all_lengths(groups, 6, 6));
-    case '.':
-      return groups.count == 3 && all_lengths(groups, 4, 4);
-    default:
+// Six groups of one or two digits joined by ':'.
+bool read_short_groups(std::string_view run, HardwareAddress& address) {
+  std::size_t at = 0;
+  for (std::size_t byte = 0; byte < address.size(); ++byte) {
+    if (byte > 0 && (at >= run.size() || run[at++] != ':')) {
       return false;
+    }
+    unsigned value = 0;
+    std::size_t digits = 0;
+    for (; at < run.size() && hex_value(run[at]) != kNotHex && digits < 3; ++at, ++digits) {
+      value = value << 4 | static_cast<unsigned>(hex_value(run[at]));
+    }
+    if (digits == 0 || digits > 2) {
+      return false;
+    }
+    address[byte] = static_cast<std::uint8_t>(value);
   }
+  return at == run.size();
 }
 
 }  // namespace
 
-bool is_address_run_byte(char c) { return hex_value(c) != kNotHex || is_separator(c); }
-
 bool parse_address_run(std::string_view run, HardwareAddress& address) {
-  Groups groups;
-  if (run.size() > kLongestAddressRun || !split_groups(run, groups) || !is_known_form(groups)) {
+  if (run.size() < kShortestAddressRun || run.size() > kLongestAddressRun) {
     return false;
   }
-  // Each group's digits, right-aligned, fill the address's bytes in order: a group of one
-  // digit stands for its byte's low half, longer groups for several whole bytes.
-  std::size_t byte = 0;
-  std::size_t at = 0;
-  for (std::size_t g = 0; g < groups.count; ++g) {
-    const std::size_t length = groups.lengths[g];
-    const std::size_t bytes = (length + 1) / 2;
-    for (std::size_t b = 0; b < bytes; ++b) {
-      unsigned value = 0;
-      const std::size_t digits = b == 0 && length % 2 == 1 ? 1 : 2;
-      for (std::size_t d = 0; d < digits; ++d) {
-        value = value << 4 | static_cast<unsigned>(hex_value(run[at++]));
-      }
-      address[byte++] = static_cast<std::uint8_t>(value);
-    }
-    ++at;  // the separator
+  // The place of the first separator tells the form apart.
+  if (run[2] == ':' || run[1] == ':') {
+    return read_short_groups(run, address);
   }
-  return byte == address.size();
+  if (run[2] == '-') {
+    return read_even_groups<2>(run, '-', address);
+  }
+  if (run[4] == '.' || run[4] == '-') {
+    return read_even_groups<4>(run, run[4], address);
+  }
+  return run[6] == '-' && read_even_groups<6>(run, '-', address);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -14,9 +15,39 @@
 // So an IPv6 address, a longer run of hexadecimal digits or a run with mixed separators is no
 // address.
 
+constexpr std::size_t kShortestAddressRun = 11;  // 8:6:2:3:3:0
 constexpr std::size_t kLongestAddressRun = 17;
 
-bool is_address_run_byte(char c);
+constexpr bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One look-up a byte: the scan for runs looks at many bytes.
+constexpr std::array<bool, 256> make_address_run_bytes() {
+  std::array<bool, 256> bytes{};
+  for (std::size_t c = 0; c < bytes.size(); ++c) {
+    const char character = static_cast<char>(c);
+    bytes[c] = is_hex_digit(character) || character == ':' || character == '-' || character == '.';
+  }
+  return bytes;
+}
+
+inline constexpr std::array<bool, 256> kAddressRunByte = make_address_run_bytes();
+
+constexpr std::array<bool, 256> make_hex_digit_bytes() {
+  std::array<bool, 256> bytes{};
+  for (std::size_t c = 0; c < bytes.size(); ++c) {
+    bytes[c] = is_hex_digit(static_cast<char>(c));
+  }
+  return bytes;
+}
+
+inline constexpr std::array<bool, 256> kHexDigitByte = make_hex_digit_bytes();
+static_assert(kAddressRunByte['.'] && kAddressRunByte['F'] && !kAddressRunByte['g']);
+
+constexpr bool is_address_run_byte(char c) {
+  return kAddressRunByte[static_cast<unsigned char>(c)];
+}
 
 // Reads a whole run as an address; false when it is none of the forms above.
 bool parse_address_run(std::string_view run, HardwareAddress& address);

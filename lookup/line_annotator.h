@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "encoding/hardware_address.h"
 #include "lookup/address_forms.h"
 
 // ARP table text (Linux `arp -n`/`ip neigh`, Windows and BSD `arp -a`, Cisco, Huawei, HP)
@@ -14,13 +16,13 @@
 //
 // It streams: the text comes in pieces of any size, and every byte is passed on as soon as it
 // is known not to come before a line's names. Memory stays the same however long the text or
-// its lines, but for the names of the line at hand.
+// its lines, but for the stations of the line at hand.
 struct LineAnnotator {
   bool every_decodable = false;  // name every decodable address, not only callsign shapes
   char run[kLongestAddressRun + 1] = {};
-  std::size_t run_length = 0;  // may pass the room in `run`, which then holds no address
-  std::size_t held_crs = 0;    // CRs not yet written: the line's end may begin with them
-  std::string names;           // the names for the line at hand, with their lead-in
+  std::size_t run_length = 0;     // may pass the room in `run`, which then holds no address
+  std::size_t held_crs = 0;       // CRs not yet written: the line's end may begin with them
+  std::vector<Station> stations;  // those of the line at hand
 };
 
 // Appends to `out` what `text` gives, as far as it is known.

@@ -24,6 +24,10 @@ void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
     lookup.json.append(text);
     return;
   }
+  if (lookup.encoding != Lookup::Encoding::kUtf16Le) {
+    annotate_lines(lookup.table, text, out);
+    return;
+  }
   std::string annotated;
   annotate_lines(lookup.table, text, annotated);
   put_text(lookup, annotated, out);

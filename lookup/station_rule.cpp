@@ -9,16 +9,17 @@ bool is_named_station(const Station& station, bool every_decodable) {
     return true;
   }
   const std::size_t length = station.callsign_length;
-  if (length < 3 || length > 6 || !is_ascii_upper(station.callsign[length - 1])) {
+  if (length < 3 || length > 6) {
     return false;
   }
+  // Decoded callsigns hold only letters, digits and spaces; every character is looked at
+  // either way, so the answer costs the same for any name.
+  bool no_space = true;
   bool has_digit = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = station.callsign[i];
-    if (!is_ascii_letter_or_digit(c)) {
-      return false;
-    }
-    has_digit = has_digit || is_ascii_digit(c);
+  for (std::size_t i = 0; i < sizeof station.callsign; ++i) {
+    const bool in_callsign = i < length;
+    no_space &= !in_callsign || station.callsign[i] != ' ';
+    has_digit |= in_callsign && is_ascii_digit(station.callsign[i]);
   }
-  return has_digit;
+  return no_space && has_digit && is_ascii_upper(station.callsign[length - 1]);
 }

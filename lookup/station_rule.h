@@ -7,4 +7,6 @@
 // K1A): 3 to 6 letters and digits with no space among them, at least one digit, a letter last;
 // and the broadcast. With `every_decodable`, every address the encoding can make is named,
 // tactical names such as ABCDEF included.
+// `station` is one that decode_hardware_address gave: its callsign holds letters, digits and
+// spaces alone.
 bool is_named_station(const Station& station, bool every_decodable);
