@@ -123,8 +123,8 @@ TEST(DialogueTiming, TenCharacterCallsignNeedsNoEnter) {
   ASSERT_TRUE(child.wait_for_output_ending(console_text(kBanner + "\nEnter the Callsign:"),
                                            program.allowance));
   child.type("N0CALLABCD");
-  EXPECT_TRUE(child.wait_for_output_ending(console_text("\nEnter the RadioPort:"),
-                                           program.allowance))
+  EXPECT_TRUE(
+      child.wait_for_output_ending(console_text("\nEnter the RadioPort:"), program.allowance))
       << "waited for more of the callsign; output so far: " << child.output();
   child.type("2\n44.0.0.1\n\n");
   EXPECT_EQ(child.wait_for_exit(program.allowance), 0);
