@@ -175,10 +175,11 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
     }
   }
   NextByte colon{':'}, dash{'-'}, dot{'.'}, lf{'\n'};
+  std::size_t dots_from = 0;  // the dots before it are known to begin no address
   bool run_goes_on = false;
   for (;;) {
-    const std::size_t separator =
-        std::min({colon.find(text, at), dash.find(text, at), dot.find(text, at)});
+    const std::size_t separator = std::min(
+        {colon.find(text, at), dash.find(text, at), dot.find(text, std::max(at, dots_from))});
     // Only a line with stations needs its end found: the names go before its LF and every CR
     // right before it.
     if (!a.stations.empty()) {
@@ -198,6 +199,14 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
     }
     if (separator == text.size()) {
       break;
+    }
+    // The one form with dots (8e68.2c30.3400) has its second dot five places after its first,
+    // and four hex digits before each. So a dot that lacks the second is no address, as the
+    // dots of an IPv4 address are; nor can any dot in the next four places begin one.
+    if (text[separator] == '.' && separator + 5 < text.size() && text[separator + 5] != '.') {
+      dots_from = separator + 5;
+      at = separator + 1;
+      continue;
     }
     at = take_run_at(a, text, separator, run_goes_on);
     if (run_goes_on) {

@@ -188,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Internet  44.131.91.2             5   9c60.372e.5a58  ARPA   Ethernet0/0    "
                    "N0CALL-7 port 2\n"
                    "Internet  44.131.91.1             -   0011.2233.4455  ARPA   Ethernet0/0\n"},
+        // Dots of IPv4 addresses right before a Cisco address, one of them five places before
+        // the next dot as in the Cisco form.
+        LookupCase{"cisco_after_ipv4_dots", "12.3.45.6 9c60.372e.5a58 1.2.3.4.5\n",
+                   "12.3.45.6 9c60.372e.5a58 1.2.3.4.5    N0CALL-7 port 2\n"},
         LookupCase{"huawei_and_hp",
                    "44.131.91.2     9c60-372e-5a58   20   D-0   GE0/0/1\n"
                    "  44.131.91.3   8e682c-303400  dynamic 1\n",
