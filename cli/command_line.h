@@ -12,7 +12,7 @@ struct ProgramInfo {
 };
 
 // Long option values above every character, for options without a short form.
-enum : int { kHelpOption = 0x100, kVersionOption, kFirstProgramOption };
+enum : int { kHelpOption = 0x100, kVersionOption };
 
 // --help and --version, to end a program's own table of long options before its terminator.
 #define CALLSIGN_ARP_STANDARD_OPTIONS \

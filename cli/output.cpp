@@ -14,6 +14,10 @@ void note_loss_if_any() {
   }
 }
 
+void report_write_error(const char* program, int error) {
+  std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
+}
+
 }  // namespace
 
 void note_output_loss(std::FILE* stream) {
@@ -34,10 +38,6 @@ bool flush_output() {
     note_loss_if_any();
   }
   return first_error == 0;
-}
-
-void report_write_error(const char* program, int error) {
-  std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
 }
 
 int finish_output(const char* program) {

@@ -21,6 +21,3 @@ int finish_output(const char* program);
 // Notes a loss on `stream` with the reason in errno, if the stream has one and no earlier loss
 // was noted. For programs that write with stdio directly; finish_output then reports it.
 void note_output_loss(std::FILE* stream);
-
-// "PROGRAM: write error: REASON" on standard error.
-void report_write_error(const char* program, int error);

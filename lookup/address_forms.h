@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "encoding/hardware_address.h"
+#include "text/ascii.h"
 
 // The ways ARP tables write a hardware address, each read only as a whole run of the bytes
 // that addresses are written with (hexadecimal digits of either case, ':', '-' and '.'):
@@ -18,31 +19,19 @@
 constexpr std::size_t kShortestAddressRun = 11;  // 8:6:2:3:3:0
 constexpr std::size_t kLongestAddressRun = 17;
 
-constexpr bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // One look-up a byte: the scan for runs looks at many bytes.
 constexpr std::array<bool, 256> make_address_run_bytes() {
   std::array<bool, 256> bytes{};
   for (std::size_t c = 0; c < bytes.size(); ++c) {
     const char character = static_cast<char>(c);
-    bytes[c] = is_hex_digit(character) || character == ':' || character == '-' || character == '.';
+    bytes[c] =
+        is_ascii_hex_digit(character) || character == ':' || character == '-' || character == '.';
   }
   return bytes;
 }
 
 inline constexpr std::array<bool, 256> kAddressRunByte = make_address_run_bytes();
 
-constexpr std::array<bool, 256> make_hex_digit_bytes() {
-  std::array<bool, 256> bytes{};
-  for (std::size_t c = 0; c < bytes.size(); ++c) {
-    bytes[c] = is_hex_digit(static_cast<char>(c));
-  }
-  return bytes;
-}
-
-inline constexpr std::array<bool, 256> kHexDigitByte = make_hex_digit_bytes();
 static_assert(kAddressRunByte['.'] && kAddressRunByte['F'] && !kAddressRunByte['g']);
 
 constexpr bool is_address_run_byte(char c) {

@@ -7,13 +7,11 @@
 #include "encoding/hardware_address.h"
 #include "lookup/address_forms.h"
 #include "lookup/station_rule.h"
+#include "text/ascii.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct Insertion {
   std::size_t at;
@@ -77,7 +75,7 @@ struct JsonReader {
           for (int i = 0; i < 4; ++i) {
             ++at;
             const char h = peek();
-            if (!(is_digit(h) || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'))) {
+            if (!is_ascii_hex_digit(h)) {
               return false;
             }
           }
@@ -93,7 +91,7 @@ struct JsonReader {
 
   bool read_digits() {
     const std::size_t start = at;
-    while (is_digit(peek()) && !at_end()) {
+    while (is_ascii_digit(peek()) && !at_end()) {
       ++at;
     }
     return at > start;
@@ -118,7 +116,7 @@ struct JsonReader {
 
   bool read_scalar() {
     const char c = peek();
-    if (c == '-' || is_digit(c)) {
+    if (c == '-' || is_ascii_digit(c)) {
       return read_number();
     }
     return take_word("true") || take_word("false") || take_word("null");

@@ -13,3 +13,6 @@
 // the same line. A text that is not well-formed JSON is returned as it is. A UTF-8 byte order
 // mark may begin the text.
 std::string annotate_json(std::string_view text, bool every_decodable);
+
+// The blanks JSON allows between its tokens: space, tab, LF and CR.
+constexpr bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

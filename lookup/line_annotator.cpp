@@ -62,6 +62,16 @@ std::size_t end_of_run(std::string_view text, std::size_t at,
   return at;
 }
 
+constexpr std::array<bool, 256> make_hex_digit_bytes() {
+  std::array<bool, 256> bytes{};
+  for (std::size_t c = 0; c < bytes.size(); ++c) {
+    bytes[c] = is_ascii_hex_digit(static_cast<char>(c));
+  }
+  return bytes;
+}
+
+constexpr std::array<bool, 256> kHexDigitByte = make_hex_digit_bytes();
+
 // How many hex digits stand right before `at`, counted up to one more than a first group
 // can have (6).
 std::size_t hex_digits_before(std::string_view text, std::size_t at) {

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Where the 8-bit text goes on its way out.
 void put_text(Lookup& lookup, std::string_view text, std::string& out) {
   if (lookup.encoding == Lookup::Encoding::kUtf16Le) {
@@ -37,7 +35,7 @@ void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
 bool decide_form(Lookup& lookup, bool at_end) {
   std::string_view held = lookup.undecided_text;
   for (;;) {
-    while (!held.empty() && is_blank(held.front())) {
+    while (!held.empty() && is_json_blank(held.front())) {
       held.remove_prefix(1);
     }
     if (!held.starts_with(kUtf8ByteOrderMark)) {

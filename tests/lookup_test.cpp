@@ -146,6 +146,16 @@ const std::string kPowerShellJsonNamed =
     "        \"LinkLayerAddress\":  \"82-84-34-38-3C-40\",\r\n        \"State\":  2\r\n    "
     "}\r\n]\r\n";
 
+// Not station addresses, or not addresses: left as they are, even with --all.
+const std::string kNotStationAddresses =
+    "fe80::82:84:34:38:3c:40\n"
+    "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40 82:84:34:38:3c-40\n"
+    "182:84:34:38:3c:40 82:84:34:38:3c:40a 82:84:34:38:3c:40- -82:84:34:38:3c:40\n"
+    "82848434383c40 82:84:34:38:3c:40: 82:84:34:38:3c:4:\n"
+    "82:84:34:38:3c:40. .82:84:34:38:3c:40 8284.3438.3c40.4 8284-3438.3c40\n"
+    "82-84-34-38-3c-4 828434-383c4 828434.383c40 82:84:34:38:3c::40\n"
+    "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n";
+
 // A line of about a megabyte, with stations at its start, in its middle and at its end.
 std::string long_line() {
   std::string line = "8e:68:2c:30:34:00";
@@ -256,23 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\0\xFF 9c:60:37:2e:5a:58 \x80    N0CALL-7 port 2\n\0"s},
         LookupCase{"long_line", long_line() + "\r\n",
                    long_line() + "    G4ABC port 1, K1A port 3, N0CALL-7 port 2\r\n"},
-        // Not station addresses, or not addresses: left as they are, even with --all.
-        LookupCase{"left_alone",
-                   "fe80::82:84:34:38:3c:40\n"
-                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40 82:84:34:38:3c-40\n"
-                   "182:84:34:38:3c:40 82:84:34:38:3c:40a 82:84:34:38:3c:40- -82:84:34:38:3c:40\n"
-                   "82848434383c40 82:84:34:38:3c:40: 82:84:34:38:3c:4:\n"
-                   "82:84:34:38:3c:40. .82:84:34:38:3c:40 8284.3438.3c40.4 8284-3438.3c40\n"
-                   "82-84-34-38-3c-4 828434-383c4 828434.383c40 82:84:34:38:3c::40\n"
-                   "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n",
-                   "fe80::82:84:34:38:3c:40\n"
-                   "82:84:34:38:3c:40:41 82:84:34:38:3c 82:84-34:38:3c:40 82:84:34:38:3c-40\n"
-                   "182:84:34:38:3c:40 82:84:34:38:3c:40a 82:84:34:38:3c:40- -82:84:34:38:3c:40\n"
-                   "82848434383c40 82:84:34:38:3c:40: 82:84:34:38:3c:4:\n"
-                   "82:84:34:38:3c:40. .82:84:34:38:3c:40 8284.3438.3c40.4 8284-3438.3c40\n"
-                   "82-84-34-38-3c-4 828434-383c4 828434.383c40 82:84:34:38:3c::40\n"
-                   "40:40:00:00:00:00 82:84:94:38:3c:40 c2:84:34:38:3c:40 83:84:34:38:3c:40\n",
-                   {"--all"}}),
+        LookupCase{"left_alone", kNotStationAddresses, kNotStationAddresses, {"--all"}}),
     [](const testing::TestParamInfo<LookupCase>& param_info) { return param_info.param.name; });
 
 // The JSON the lookup writes is JSON to a real parser too.

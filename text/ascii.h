@@ -14,6 +14,10 @@ constexpr bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 
+constexpr bool is_ascii_hex_digit(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 constexpr bool is_ascii_letter_or_digit(char c) {
   return is_ascii_digit(c) || is_ascii_upper(c) || is_ascii_lower(c);
 }
@@ -25,3 +29,4 @@ constexpr char to_ascii_upper(char c) {
 static_assert(is_ascii_space('\v') && !is_ascii_space('\0') && !is_ascii_space('\x85'));
 static_assert(to_ascii_upper('q') == 'Q' && to_ascii_upper('{') == '{');
 static_assert(!is_ascii_letter_or_digit('\xE9') && !is_ascii_letter_or_digit('-'));
+static_assert(is_ascii_hex_digit('F') && !is_ascii_hex_digit('g') && !is_ascii_hex_digit(':'));
