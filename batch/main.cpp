@@ -1,15 +1,13 @@
 // callsign-arp-batch: the ARP commands for a whole list of stations, checked first.
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "batch/ipv4_address.h"
 #include "batch/station_list.h"
 #include "cli/command_line.h"
-#include "cli/diagnostics.h"
+#include "cli/inputs.h"
 #include "cli/output.h"
-#include "cli/streams.h"
 #include "encoding/address_text.h"
 
 namespace {
@@ -69,19 +67,12 @@ Settings read_options(int argc, char** argv) {
 }
 
 // Reads the whole of one input; false with the reason in errno when it cannot be read.
-bool read_whole(const char* operand, std::string& text) {
-  InputFile file;
-  if (!open_input(operand, file)) {
-    return false;
-  }
+bool read_whole(InputFile& file, std::string& text) {
   char chunk[1 << 16];
   long count;
   while ((count = read_input(file, chunk, sizeof chunk)) > 0) {
     text.append(chunk, static_cast<std::size_t>(count));
   }
-  const int error = errno;
-  close_input(file);
-  errno = error;
   return count == 0;
 }
 
@@ -112,17 +103,14 @@ int main(int argc, char** argv) {
   const Operands operands = input_operands(argc, argv);
 
   StationList list;
-  bool all_read = true;
-  for (int i = 0; i < operands.count; ++i) {
-    const char* const name = operands.names[i];
+  const bool all_read = read_inputs(kProgram.name, operands, [&list](InputFile& file) {
     std::string text;
-    if (!read_whole(name, text)) {
-      report_file_error(kProgram.name, name, errno);
-      all_read = false;
-      continue;
+    if (!read_whole(file, text)) {
+      return false;
     }
-    read_station_list(text, name, list);
-  }
+    read_station_list(text, file.name, list);
+    return true;
+  });
   for (const ListError& error : list.errors) {
     std::fprintf(stderr, "%s\n", error.c_str());
   }

@@ -1,14 +1,12 @@
 // callsign-arp-lookup: ARP table text, written back with the station behind every station
 // address named at the end of its line.
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "cli/diagnostics.h"
+#include "cli/inputs.h"
 #include "cli/output.h"
-#include "cli/streams.h"
 #include "lookup/lookup.h"
 
 namespace {
@@ -70,22 +68,10 @@ int main(int argc, char** argv) {
   use_binary_output();
 
   const Operands operands = input_operands(argc, argv);
-  bool all_read = true;
   std::string out;
-  for (int i = 0; i < operands.count; ++i) {
-    InputFile file;
-    const char* const name = operands.names[i];
-    if (!open_input(name, file)) {
-      report_file_error(kProgram.name, name, errno);
-      all_read = false;
-      continue;
-    }
-    if (!pass_through(file, lookup, out)) {
-      report_file_error(kProgram.name, name, errno);
-      all_read = false;
-    }
-    close_input(file);
-  }
+  const bool all_read = read_inputs(kProgram.name, operands, [&lookup, &out](InputFile& file) {
+    return pass_through(file, lookup, out);
+  });
   out.clear();
   finish_look_up(lookup, out);
   write_output(out.data(), out.size());
