@@ -43,6 +43,20 @@ static_assert(kCharacterOfShiftedByte[0x82] == 'A' && kCharacterOfShiftedByte[0x
 static_assert(kCharacterOfCodeBits[0x2F] == 'A' && kCharacterOfCodeBits[0x94] == '\0');
 static_assert(kCharacterOfCodeBits[0x03] == ' ' && kCharacterOfCodeBits[0x90] == 'Z');
 
+// For address bytes 2-5: bit 1 (an SSID bit) moved to bit 4, bit 0 (a port bit) kept, so that
+// the four bytes, each shifted by its place, give the SSID in bits 7-4 and the port in 3-0.
+constexpr std::array<std::uint8_t, 256> make_identity_bits() {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t byte = 0; byte < bits.size(); ++byte) {
+    bits[byte] = static_cast<std::uint8_t>(((byte >> 1) & 1u) << 4 | (byte & 1u));
+  }
+  return bits;
+}
+
+constexpr std::array<std::uint8_t, 256> kIdentityBits = make_identity_bits();
+static_assert(kIdentityBits[0x03] == 0x11 && kIdentityBits[0x02] == 0x10 &&
+              kIdentityBits[0xFD] == 0x01);
+
 // Bits 1-0 of address byte 2+k, for k = 0-3: SSID bit k as bit 1, port bit k as bit 0.
 constexpr std::uint8_t identity_bits(unsigned ssid, unsigned port, unsigned k) {
   return static_cast<std::uint8_t>((((ssid >> k) & 1u) << 1) | ((port >> k) & 1u));
@@ -84,15 +98,13 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station) {
     return false;
   }
   // Byte 2+k carries SSID bit k in its bit 1 and port bit k in its bit 0.
-  unsigned ssid = 0;
-  unsigned port = 0;
+  unsigned identity = 0;
   for (unsigned k = 0; k < 4; ++k) {
-    ssid |= ((address[2 + k] >> 1) & 1u) << k;
-    port |= (address[2 + k] & 1u) << k;
+    identity |= static_cast<unsigned>(kIdentityBits[address[2 + k]]) << k;
   }
   station.callsign_length = static_cast<std::uint8_t>(length);
-  station.ssid = static_cast<std::uint8_t>(ssid);
-  station.port_index = static_cast<std::uint8_t>(port);
+  station.ssid = static_cast<std::uint8_t>(identity >> 4);
+  station.port_index = static_cast<std::uint8_t>(identity & 0xFu);
   station.is_broadcast = false;
   return true;
 }

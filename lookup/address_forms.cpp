@@ -5,21 +5,22 @@
 
 namespace {
 
-constexpr int kNotHex = -1;
+// The value of each byte as a hex digit; kNotHex, or more, for every other byte.
+constexpr unsigned kNotHex = 16;
 
-constexpr std::array<int, 256> make_hex_values() {
-  std::array<int, 256> values{};
+constexpr std::array<std::uint8_t, 256> make_hex_values() {
+  std::array<std::uint8_t, 256> values{};
   values.fill(kNotHex);
-  for (int digit = 0; digit < 16; ++digit) {
+  for (std::uint8_t digit = 0; digit < 16; ++digit) {
     values[static_cast<unsigned char>("0123456789abcdef"[digit])] = digit;
     values[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = digit;
   }
   return values;
 }
 
-constexpr std::array<int, 256> kHexValue = make_hex_values();
+constexpr std::array<std::uint8_t, 256> kHexValue = make_hex_values();
 
-constexpr int hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+constexpr unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 static_assert(hex_value('F') == 15 && hex_value('g') == kNotHex && hex_value(':') == kNotHex);
 
@@ -31,22 +32,22 @@ bool read_even_groups(std::string_view run, char separator, HardwareAddress& add
   if (run.size() != groups * (digits + 1) - 1) {
     return false;
   }
-  std::size_t byte = 0;
-  for (std::size_t group = 0; group < groups; ++group) {
-    const std::size_t first = group * (digits + 1);
-    if (group > 0 && run[first - 1] != separator) {
+  for (std::size_t group = 1; group < groups; ++group) {
+    if (run[group * (digits + 1) - 1] != separator) {
       return false;
     }
-    for (std::size_t d = first; d < first + digits; d += 2) {
-      const int high = hex_value(run[d]);
-      const int low = hex_value(run[d + 1]);
-      if (high == kNotHex || low == kNotHex) {
-        return false;
-      }
-      address[byte++] = static_cast<std::uint8_t>(high << 4 | low);
-    }
   }
-  return true;
+  // Every digit is read before any is judged: the values OR-ed together reach kNotHex when
+  // any byte is no digit.
+  unsigned all_values = 0;
+  for (std::size_t byte = 0; byte < address.size(); ++byte) {
+    const std::size_t first_digit = 2 * byte + 2 * byte / digits;  // past the separators
+    const unsigned high = hex_value(run[first_digit]);
+    const unsigned low = hex_value(run[first_digit + 1]);
+    all_values |= high | low;
+    address[byte] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return all_values < kNotHex;
 }
 
 // Six groups of one or two digits joined by ':'.
@@ -59,7 +60,7 @@ bool read_short_groups(std::string_view run, HardwareAddress& address) {
     unsigned value = 0;
     std::size_t digits = 0;
     for (; at < run.size() && hex_value(run[at]) != kNotHex && digits < 3; ++at, ++digits) {
-      value = value << 4 | static_cast<unsigned>(hex_value(run[at]));
+      value = value << 4 | hex_value(run[at]);
     }
     if (digits == 0 || digits > 2) {
       return false;
@@ -75,12 +76,12 @@ bool parse_address_run(std::string_view run, HardwareAddress& address) {
   if (run.size() < kShortestAddressRun || run.size() > kLongestAddressRun) {
     return false;
   }
-  // The place of the first separator tells the form apart.
-  if (run[2] == ':' || run[1] == ':') {
-    return read_short_groups(run, address);
+  // The length and the place of the first separator tell the form apart.
+  if (run.size() == kLongestAddressRun && (run[2] == ':' || run[2] == '-')) {
+    return read_even_groups<2>(run, run[2], address);
   }
-  if (run[2] == '-') {
-    return read_even_groups<2>(run, '-', address);
+  if (run[1] == ':' || run[2] == ':') {
+    return read_short_groups(run, address);
   }
   if (run[4] == '.' || run[4] == '-') {
     return read_even_groups<4>(run, run[4], address);

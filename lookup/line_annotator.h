@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "encoding/hardware_address.h"
 #include "lookup/address_forms.h"
@@ -20,9 +19,9 @@
 struct LineAnnotator {
   bool every_decodable = false;  // name every decodable address, not only callsign shapes
   char run[kLongestAddressRun + 1] = {};
-  std::size_t run_length = 0;     // may pass the room in `run`, which then holds no address
-  std::size_t held_crs = 0;       // CRs not yet written: the line's end may begin with them
-  std::vector<Station> stations;  // those of the line at hand
+  std::size_t run_length = 0;  // may pass the room in `run`, which then holds no address
+  std::size_t held_crs = 0;    // CRs not yet written: the line's end may begin with them
+  std::string names;           // the text that goes before the line at hand's end
 };
 
 // Appends to `out` what `text` gives, as far as it is known.

@@ -331,6 +331,19 @@ TEST(Lookup, StreamsAcrossTheFirstReadAtEveryOffset) {
   }
 }
 
+// A run that an IPv4 address begins is no address however it goes on, even where the first
+// read ends right after the IPv4 address and the rest would be one. The leading run of
+// zeros, 11 to 21 long, sets where the lookup looks first in what follows.
+TEST(Lookup, KeepsARunPassedOverAcrossTheFirstRead) {
+  const std::string line = " 44.131.91.1" + std::string("9c:60:37:2e:5a:58\n");
+  for (std::size_t zeros = 11; zeros <= 21; ++zeros) {
+    std::string text = std::string(zeros, '0') + " ";
+    text += std::string(65536 - 12 - text.size(), 'x') + line;
+    const ChildResult result = run_lookup(text);
+    ASSERT_TRUE(result.out == text) << "named within a run passed over, zeros: " << zeros;
+  }
+}
+
 TEST(LookupFiles, AreReadInOrderAsOneStream) {
   TempFiles files;
   const std::string first = files.write("first.txt", "a 9c:60:37:2e");

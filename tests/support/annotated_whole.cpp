@@ -1,9 +1,11 @@
 #include "tests/support/annotated_whole.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "encoding/hardware_address.h"
-#include "lookup/address_forms.h"
 #include "lookup/json_annotator.h"
 #include "lookup/station_rule.h"
 #include "lookup/station_text.h"
@@ -16,6 +18,69 @@ bool is_run_byte(char c) {
          c == '-' || c == '.';
 }
 
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// A run read the plain way: split at its separators, then the groups' count and sizes must
+// be those of one of the forms.
+bool read_address(std::string_view run, HardwareAddress& address) {
+  const std::size_t separator_at = run.find_first_of(":-.");
+  if (separator_at == std::string_view::npos) {
+    return false;
+  }
+  const char separator = run[separator_at];
+  std::vector<std::string_view> groups;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = run.find(separator, from);
+    groups.push_back(run.substr(from, to == std::string_view::npos ? to : to - from));
+    if (to == std::string_view::npos) {
+      break;
+    }
+    from = to + 1;
+  }
+  std::size_t shortest = run.size();
+  std::size_t longest = 0;
+  for (const std::string_view group : groups) {
+    for (const char c : group) {
+      if (hex_digit_value(c) < 0) {
+        return false;  // another separator, or no digit at all
+      }
+    }
+    shortest = std::min(shortest, group.size());
+    longest = std::max(longest, group.size());
+  }
+  const bool six_groups =
+      groups.size() == 6 && shortest >= 1 && longest <= 2 && (separator == ':' || shortest == 2);
+  const bool three_groups = groups.size() == 3 && shortest == 4 && longest == 4 && separator != ':';
+  const bool two_groups = groups.size() == 2 && shortest == 6 && longest == 6 && separator == '-';
+  if (!six_groups && !three_groups && !two_groups) {
+    return false;
+  }
+  std::size_t byte = 0;
+  for (const std::string_view group : groups) {
+    if (six_groups) {
+      unsigned value = 0;
+      for (const char c : group) {
+        value = value * 16 + static_cast<unsigned>(hex_digit_value(c));
+      }
+      address[byte++] = static_cast<std::uint8_t>(value);
+      continue;
+    }
+    for (std::size_t d = 0; d < group.size(); d += 2) {
+      address[byte++] =
+          static_cast<std::uint8_t>(hex_digit_value(group[d]) * 16 + hex_digit_value(group[d + 1]));
+    }
+  }
+  return true;
+}
+
 std::string names_of_line(std::string_view line, bool every_decodable) {
   std::string names;
   for (std::size_t i = 0; i < line.size();) {
@@ -25,7 +90,7 @@ std::string names_of_line(std::string_view line, bool every_decodable) {
     }
     HardwareAddress address;
     Station station;
-    if (j > i && parse_address_run(line.substr(i, j - i), address) &&
+    if (j > i && read_address(line.substr(i, j - i), address) &&
         decode_hardware_address(address, station) && is_named_station(station, every_decodable)) {
       char name[kStationTextCapacity];
       names += names.empty() ? "    " : ", ";
