@@ -5,7 +5,8 @@
 
 namespace {
 
-// The value of each byte as a hex digit; kNotHex, or more, for every other byte.
+// The value of each byte as a hex digit; kNotHex for every other byte, a bit that no digit's
+// value has, so that values OR-ed together show whether any byte was no digit.
 constexpr unsigned kNotHex = 16;
 
 constexpr std::array<std::uint8_t, 256> make_hex_values() {

@@ -13,20 +13,20 @@
 
 namespace {
 
-bool is_run_byte(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
-         c == '-' || c == '.';
-}
-
 int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9') {
     return c - '0';
-  if (c >= 'a' && c <= 'f')
+  }
+  if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
+  }
+  if (c >= 'A' && c <= 'F') {
     return c - 'A' + 10;
+  }
   return -1;
 }
+
+bool is_run_byte(char c) { return hex_digit_value(c) >= 0 || c == ':' || c == '-' || c == '.'; }
 
 // A run read the plain way: split at its separators, then the groups' count and sizes must
 // be those of one of the forms.
