@@ -1,7 +1,23 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-// True for an IPv4 address in dotted decimal as ARP commands take it: four numbers from 0 to
-// 255 joined by '.', each without a sign or a leading zero ("44.131.91.2", "0.0.0.0").
-bool is_dotted_decimal_ipv4(std::string_view text);
+// An IPv4 address in dotted decimal as ARP commands take it: four numbers from 0 to 255 joined
+// by '.', each without a sign or a leading zero ("44.131.91.2", "0.0.0.0").
+struct Ipv4Reading {
+  enum class Fault { kNone, kNotDottedDecimal, kLeadingZero, kAboveMaximum };
+  Fault fault = Fault::kNotDottedDecimal;
+  std::uint32_t address = 0;  // the first number in the high byte, when there is no fault
+  std::string_view part;      // the number at fault, for kLeadingZero and kAboveMaximum
+};
+
+Ipv4Reading read_ipv4(std::string_view text);
+
+// What is wrong with a reading that has a fault, to follow "IP address ": "is not an IPv4
+// address in dotted decimal", "part 091 has a leading zero", "part 256 is above 255".
+std::string ipv4_fault_text(const Ipv4Reading& reading);
+
+// The dotted decimal text of `address`, written at `at`; returns the end (at most 15 bytes).
+char* write_ipv4(std::uint32_t address, char* at);

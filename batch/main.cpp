@@ -1,121 +1,199 @@
-// callsign-arp-batch: the ARP commands for a whole list of stations, checked first.
+// callsign-arp-batch: the commands that add (or remove) the neighbour entries of a whole list of
+// stations, every line checked first.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "batch/command_forms.h"
+#include "batch/device_name.h"
 #include "batch/ipv4_address.h"
 #include "batch/station_list.h"
 #include "cli/command_line.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
-#include "encoding/address_text.h"
+#include "text/quoted_text.h"
 
 namespace {
 
 const ProgramInfo kProgram{
     "callsign-arp-batch",
     "Usage: callsign-arp-batch [OPTION]... [FILE]...\n"
-    "Write an ARP command line for each station of the lists in FILEs, one station a line:\n"
+    "Write the command that adds the neighbour (ARP) entry of each station of the lists\n"
+    "in FILEs, one station a line:\n"
     "  CALLSIGN[-SSID] PORT IP-ADDRESS\n"
-    "'#' starts a comment. Every line is checked first: if any is wrong, nothing is written.\n"
+    "'#' starts a comment. Every line is checked first: if any is wrong, nothing is\n"
+    "written. Lists may be UTF-8 or, with a byte order mark, UTF-16.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -H, --hyphens              join the address bytes with '-' (9c-60-37-2e-5a-58)\n"
-    "  -i, --interface=ADDRESS    add the entries to the interface with this IPv4 address\n"
-    "  -d, --delete               write the commands that remove the entries instead\n"
-    "      --help                 display this help and exit\n"
-    "      --version              output version information and exit\n"
+    "  -f, --format=FORM        write FORM: arp (the default), ip (Linux iproute2),\n"
+    "                           netsh or powershell (Windows), ethers (arp -f FILE)\n"
+    "  -D, --device=NAME        the interface that gets the entries, by name;\n"
+    "                           needed by the ip, netsh and powershell forms\n"
+    "  -d, --delete             write the commands that remove the entries instead\n"
+    "  -H, --hyphens            arp: join the address bytes with '-' (9c-60-37-2e-5a-58)\n"
+    "  -i, --interface=ADDRESS  arp: the interface with this IPv4 address gets them\n"
+    "      --help               display this help and exit\n"
+    "      --version            output version information and exit\n"
     "\n"
-    "Exit status is 0 if all went well, 1 if a list was wrong or could not be read, or the\n"
-    "output was lost, and 2 for a wrong command line.\n"};
+    "Exit status is 0 if all went well, 1 if a list was wrong or could not be read,\n"
+    "or the output was lost, and 2 for a wrong command line.\n"};
 
-struct Settings {
-  char separator = ':';
+[[noreturn]] void refuse(const std::string& message) {
+  refuse_command_line(kProgram, message.c_str());
+}
+
+const char* form_name(CommandForm form) {
+  for (const FormName& name : kFormNames) {
+    if (name.form == form) {
+      return name.name;
+    }
+  }
+  return "";
+}
+
+CommandForm read_form(const char* text) {
+  for (const FormName& name : kFormNames) {
+    if (std::strcmp(text, name.name) == 0) {
+      return name.form;
+    }
+  }
+  refuse("--format: unknown form " + quoted_text(text) +
+         "; the forms are arp, ip, netsh, powershell and ethers");
+}
+
+// The options that were given, before they are checked against each other.
+struct GivenOptions {
+  CommandForm form = CommandForm::kArp;
+  const char* device = nullptr;
   const char* interface_address = nullptr;
+  bool hyphens = false;
   bool delete_entries = false;
 };
 
-Settings read_options(int argc, char** argv) {
-  static const option kLongOptions[] = {{"hyphens", no_argument, nullptr, 'H'},
-                                        {"interface", required_argument, nullptr, 'i'},
-                                        {"delete", no_argument, nullptr, 'd'},
-                                        CALLSIGN_ARP_STANDARD_OPTIONS,
-                                        {nullptr, 0, nullptr, 0}};
-  Settings settings;
-  for (int option; (option = next_option(kProgram, argc, argv, "Hi:d", kLongOptions)) != -1;) {
-    switch (option) {
-      case 'H':
-        settings.separator = '-';
-        break;
-      case 'i':
-        if (!is_dotted_decimal_ipv4(optarg)) {
-          const std::string message =
-              "--interface: not an IPv4 address in dotted decimal: '" + std::string(optarg) + "'";
-          refuse_command_line(kProgram, message.c_str());
-        }
-        settings.interface_address = optarg;
-        break;
-      case 'd':
-        settings.delete_entries = true;
-        break;
-      default:
-        break;
+CommandSettings settings_for(const GivenOptions& given) {
+  const CommandForm form = given.form;
+  const std::string format = std::string("--format=") + form_name(form);
+  const bool arp = form == CommandForm::kArp;
+  if (given.hyphens && !arp) {
+    refuse("--hyphens applies to --format=arp only; " + format + " has its own separator");
+  }
+  if (given.interface_address != nullptr && !arp) {
+    refuse("--interface applies to --format=arp only; name the interface with --device");
+  }
+  if (given.device != nullptr && (arp || form == CommandForm::kEthers)) {
+    refuse("--device does not apply to " + format);
+  }
+  if (given.device == nullptr && !arp && form != CommandForm::kEthers) {
+    refuse(format + " needs --device=NAME, the interface that gets the entries");
+  }
+  if (given.delete_entries && form == CommandForm::kEthers) {
+    refuse("--delete has no meaning for --format=ethers, a table file");
+  }
+  CommandSettings settings;
+  settings.form = form;
+  settings.separator = given.hyphens ? '-' : ':';
+  settings.interface_address = given.interface_address;
+  settings.delete_entries = given.delete_entries;
+  if (given.device != nullptr) {
+    const std::string fault = device_name_fault(form, given.device);
+    if (!fault.empty()) {
+      refuse("--device: " + fault + ": " + quoted_text(given.device));
     }
+    settings.device = written_device_name(form, given.device);
   }
   return settings;
 }
 
-// Reads the whole of one input; false with the reason in errno when it cannot be read.
-bool read_whole(InputFile& file, std::string& text) {
-  char chunk[1 << 16];
-  long count;
-  while ((count = read_input(file, chunk, sizeof chunk)) > 0) {
-    text.append(chunk, static_cast<std::size_t>(count));
+CommandSettings read_options(int argc, char** argv) {
+  static const option kLongOptions[] = {{"format", required_argument, nullptr, 'f'},
+                                        {"device", required_argument, nullptr, 'D'},
+                                        {"delete", no_argument, nullptr, 'd'},
+                                        {"hyphens", no_argument, nullptr, 'H'},
+                                        {"interface", required_argument, nullptr, 'i'},
+                                        CALLSIGN_ARP_STANDARD_OPTIONS,
+                                        {nullptr, 0, nullptr, 0}};
+  GivenOptions given;
+  for (int option; (option = next_option(kProgram, argc, argv, "f:D:dHi:", kLongOptions)) != -1;) {
+    switch (option) {
+      case 'f':
+        given.form = read_form(optarg);
+        break;
+      case 'D':
+        given.device = optarg;
+        break;
+      case 'd':
+        given.delete_entries = true;
+        break;
+      case 'H':
+        given.hyphens = true;
+        break;
+      case 'i': {
+        const Ipv4Reading reading = read_ipv4(optarg);
+        if (reading.fault != Ipv4Reading::Fault::kNone) {
+          const std::string fault = reading.fault == Ipv4Reading::Fault::kNotDottedDecimal
+                                        ? "not an IPv4 address in dotted decimal"
+                                        : ipv4_fault_text(reading);
+          refuse("--interface: " + fault + ": " + quoted_text(optarg));
+        }
+        given.interface_address = optarg;
+        break;
+      }
+      default:
+        break;
+    }
   }
-  return count == 0;
+  return settings_for(given);
 }
 
-void write_commands(const StationList& list, const Settings& settings) {
-  std::string line;
+void report_wrong_line(void*, const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// Reads one input to its end; false with the reason in errno when it cannot be read.
+bool read_list(InputFile& file, StationList& list) {
+  static char chunk[1 << 16];
+  ListReader reader = start_list_input(list, file.name);
+  long count;
+  while ((count = read_input(file, chunk, sizeof chunk)) > 0) {
+    read_list_piece(list, reader, std::string_view(chunk, static_cast<std::size_t>(count)));
+  }
+  if (count < 0) {
+    return false;
+  }
+  finish_list_input(list, reader);
+  return true;
+}
+
+void write_commands(const StationList& list, const CommandSettings& settings) {
+  constexpr std::size_t kWriteSize = 1 << 16;
+  std::string out;
+  out.reserve(kWriteSize + 256);
   for (const StationEntry& entry : list.entries) {
-    line = settings.delete_entries ? "ARP -d " : "ARP -s ";
-    line += entry.ip_address;
-    if (!settings.delete_entries) {
-      line += ' ';
-      line += format_hardware_address(entry.hardware_address, settings.separator).data();
-    }
-    if (settings.interface_address != nullptr) {
-      line += ' ';
-      line += settings.interface_address;
-    }
-    line += '\n';
-    if (!write_output(line.data(), line.size())) {
-      return;
+    append_command(settings, entry, out);
+    if (out.size() >= kWriteSize) {
+      if (!write_output(out.data(), out.size())) {
+        return;
+      }
+      out.clear();
     }
   }
+  write_output(out.data(), out.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Settings settings = read_options(argc, argv);
+  const CommandSettings settings = read_options(argc, argv);
   const Operands operands = input_operands(argc, argv);
 
   StationList list;
-  const bool all_read = read_inputs(kProgram.name, operands, [&list](InputFile& file) {
-    std::string text;
-    if (!read_whole(file, text)) {
-      return false;
-    }
-    read_station_list(text, file.name, list);
-    return true;
-  });
-  for (const ListError& error : list.errors) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-  }
+  list.report = report_wrong_line;
+  const bool all_read = read_inputs(kProgram.name, operands,
+                                    [&list](InputFile& file) { return read_list(file, list); });
   // All or nothing: a half-written batch file is never produced.
-  if (!all_read || !list.errors.empty()) {
+  if (!all_read || list.wrong_lines > 0) {
     return 1;
   }
   write_commands(list, settings);

@@ -1,18 +1,23 @@
 #include "batch/station_list.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "batch/ipv4_address.h"
 #include "encoding/ax25_address.h"
 #include "text/ascii.h"
+#include "text/byte_order_marks.h"
+#include "text/quoted_text.h"
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxCallsignLength = 6;
 constexpr unsigned kMaxSsid = 15;
 constexpr unsigned kPortCount = 16;
+constexpr std::size_t kFieldCount = 3;
+// Entry numbers and their index slots are 32 bits.
+constexpr std::size_t kMostStations = std::numeric_limits<std::uint32_t>::max() - 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -28,12 +33,15 @@ std::string_view trimmed(std::string_view text) {
 
 // The next blank-separated field of `text`, taken off its front; empty when there is none.
 std::string_view take_field(std::string_view& text) {
-  text = trimmed(text);
-  std::size_t end = 0;
+  std::size_t start = 0;
+  while (start < text.size() && is_blank(text[start])) {
+    ++start;
+  }
+  std::size_t end = start;
   while (end < text.size() && !is_blank(text[end])) {
     ++end;
   }
-  const std::string_view field = text.substr(0, end);
+  const std::string_view field = text.substr(start, end - start);
   text.remove_prefix(end);
   return field;
 }
@@ -54,34 +62,37 @@ bool read_small_number(std::string_view text, unsigned& number) {
   return true;
 }
 
-// The text at fault in quotes, with every byte that is not printable ASCII as \xHH, so that
-// no control character of a damaged file reaches the terminal.
-std::string quoted(std::string_view text) {
-  std::string result = "'";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      result += c;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      result += escape;
+// A lone UTF-16 surrogate, as the decoder carries it: ED A0-BF in WTF-8.
+bool holds_lone_surrogate(std::string_view line) {
+  for (std::size_t at = line.find('\xED'); at != std::string_view::npos;
+       at = line.find('\xED', at + 1)) {
+    if (at + 1 < line.size() && static_cast<unsigned char>(line[at + 1]) >= 0xA0 &&
+        static_cast<unsigned char>(line[at + 1]) <= 0xBF) {
+      return true;
     }
   }
-  return result + "'";
+  return false;
+}
+
+std::string place_text(const StationList& list, std::uint32_t input, std::uint64_t line) {
+  return quoted_file_name(list.input_names[input]) + ":" + std::to_string(line);
 }
 
 struct LineCheck {
   StationList& list;
-  const std::string& location;  // "FILE:LINE"
+  const ListReader& reader;
 
-  void refuse(std::string_view what, std::string_view text) {
-    list.errors.push_back(location + ": " + std::string(what) + ": " + quoted(text));
+  void refuse(std::string_view what, std::string_view text) const {
+    ++list.wrong_lines;
+    if (list.report != nullptr) {
+      list.report(list.report_context, place_text(list, reader.input, reader.line_number) + ": " +
+                                           std::string(what) + ": " + quoted_text(text));
+    }
   }
 };
 
 // Fills the callsign text for encode_callsign, upper-cased, from a checked callsign field.
-bool check_callsign(std::string_view field, LineCheck& check, std::string& callsign_text) {
+bool check_callsign(std::string_view field, const LineCheck& check, char (&callsign_text)[10]) {
   const std::size_t dash = field.find('-');
   const std::string_view name = field.substr(0, dash);
   bool name_ok = !name.empty() && name.size() <= kMaxCallsignLength;
@@ -98,72 +109,244 @@ bool check_callsign(std::string_view field, LineCheck& check, std::string& calls
     check.refuse("SSID is not a number from 0 to 15", field);
     return false;
   }
-  callsign_text.clear();
-  for (const char c : name) {
-    callsign_text += to_ascii_upper(c);
+  char* at = callsign_text;
+  for (std::size_t i = 0; i < name.size() && i < kMaxCallsignLength; ++i) {
+    *at++ = to_ascii_upper(name[i]);
   }
-  callsign_text += '-';
-  callsign_text += std::to_string(ssid);
+  *at++ = '-';
+  if (ssid >= 10) {
+    *at++ = '1';
+  }
+  *at++ = static_cast<char>('0' + ssid % 10);
+  *at = '\0';
   return true;
 }
 
-void check_line(std::string_view line, const std::string& location, StationList& list) {
-  LineCheck check{list, location};
-  std::string_view rest = line.substr(0, line.find('#'));
-  const std::string_view content = trimmed(rest);
-  const std::string_view callsign = take_field(rest);
-  if (callsign.empty()) {
+// A line that is more than blanks and a comment: one station or one report.
+void check_line(StationList& list, const ListReader& reader, std::string_view line) {
+  const LineCheck check{list, reader};
+  if (reader.encoding == ListReader::Encoding::kUtf16 && holds_lone_surrogate(line)) {
+    check.refuse("UTF-16 text holds a lone surrogate", line);
+    return;
+  }
+  const std::string_view content = trimmed(line.substr(0, line.find('#')));
+  if (content.empty()) {
     return;  // a blank or comment line
   }
+  std::string_view rest = content;
+  const std::string_view callsign = take_field(rest);
   const std::string_view port = take_field(rest);
   const std::string_view ip_address = take_field(rest);
-  if (ip_address.empty()) {
-    check.refuse("expected CALLSIGN[-SSID] PORT IP-ADDRESS", content);
+  std::size_t field_count = ip_address.empty() ? (port.empty() ? 1 : 2) : kFieldCount;
+  for (std::string_view more = rest; !take_field(more).empty();) {
+    ++field_count;
+  }
+  if (field_count == 1) {
+    check.refuse("port and IP address are missing", content);
     return;
   }
-  std::string callsign_text;
-  if (!check_callsign(callsign, check, callsign_text)) {
-    return;
-  }
-  unsigned port_number = 0;
-  if (!read_small_number(port, port_number) || port_number < 1 || port_number > kPortCount) {
-    check.refuse("port is not a number from 1 to 16", port);
-    return;
-  }
-  if (!is_dotted_decimal_ipv4(ip_address)) {
-    check.refuse("IP address is not an IPv4 address in dotted decimal", ip_address);
-    return;
-  }
-  if (!trimmed(rest).empty()) {
-    check.refuse("unexpected text after the IP address", trimmed(rest));
-    return;
-  }
-  const auto [first, is_new] = list.first_given_at.try_emplace(std::string(ip_address), location);
-  if (!is_new) {
-    check.refuse("IP address given already at " + first->second, ip_address);
+  if (field_count == 2) {
+    check.refuse("IP address is missing", content);
     return;
   }
 
-  StationEntry entry{std::string(ip_address), {}};
+  char callsign_text[10];
+  unsigned port_number = 0;
+  const bool port_ok =
+      read_small_number(port, port_number) && port_number >= 1 && port_number <= kPortCount;
+  const Ipv4Reading ip = read_ipv4(ip_address);
+  if (field_count > kFieldCount) {
+    // The fields in their places make a station, and something follows: most likely a note
+    // without its '#'. Otherwise a blank has most likely split a field.
+    if (port_ok && ip.fault == Ipv4Reading::Fault::kNone) {
+      check.refuse("unexpected text after the IP address", trimmed(rest));
+    } else {
+      check.refuse("line has " + std::to_string(field_count) + " fields where 3 are expected",
+                   content);
+    }
+    return;
+  }
+  if (!check_callsign(callsign, check, callsign_text)) {
+    return;
+  }
+  if (!port_ok) {
+    check.refuse("port is not a number from 1 to 16", port);
+    return;
+  }
+  if (ip.fault != Ipv4Reading::Fault::kNone) {
+    check.refuse("IP address " + ipv4_fault_text(ip), ip_address);
+    return;
+  }
+  if (list.entries.size() >= kMostStations) {
+    check.refuse("more stations than one list can hold", content);
+    return;
+  }
+
+  const auto number = static_cast<std::uint32_t>(list.entries.size());
+  const std::uint32_t first =
+      find_or_add(list.given, ip.address, number,
+                  [&list](std::uint32_t entry) { return list.entries[entry].ip_address; });
+  if (first != number) {
+    const ListPlace& place = list.entries[first].place;
+    check.refuse("IP address given already at " + place_text(list, place.input, place.line),
+                 ip_address);
+    return;
+  }
+  constexpr std::uint64_t kLastLine = std::numeric_limits<std::uint32_t>::max();
+  StationEntry entry{ip.address, {}, {reader.input, 0}};
+  entry.place.line =
+      static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
   Ax25Address field;
-  encode_callsign(callsign_text.c_str(), field);
+  encode_callsign(callsign_text, field);
   map_hardware_address(field, static_cast<std::int32_t>(port_number - 1), entry.hardware_address);
-  list.entries.push_back(std::move(entry));
+  list.entries.push_back(entry);
+}
+
+// Adds a piece of the line at hand that holds no LF. CRs at its end are held apart, as they
+// are the line end if an LF comes next.
+void hold_line_piece(StationList& list, ListReader& reader, std::string_view piece) {
+  std::size_t end = piece.size();
+  while (end > 0 && piece[end - 1] == '\r') {
+    --end;
+  }
+  if (end == 0) {
+    reader.held_crs += piece.size();
+    return;
+  }
+  if (!reader.too_long) {
+    if (reader.line.size() + reader.held_crs + end > kLongestListLine) {
+      // Shown as far as a message shows text; nothing more of it is held.
+      std::string shown = reader.line;
+      shown.append(reader.held_crs < kQuotedTextLimit ? reader.held_crs : kQuotedTextLimit, '\r');
+      shown.append(piece.substr(0, kQuotedTextLimit));
+      const LineCheck check{list, reader};
+      check.refuse("line is longer than " + std::to_string(kLongestListLine) + " bytes", shown);
+      reader.too_long = true;
+      reader.line.clear();
+      reader.line.shrink_to_fit();
+    } else {
+      reader.line.append(reader.held_crs, '\r');
+      reader.line.append(piece.substr(0, end));
+    }
+  }
+  reader.held_crs = piece.size() - end;
+}
+
+// Checks the line at hand, whose LF (or the input's end) has come, and starts the next.
+void end_line(StationList& list, ListReader& reader) {
+  if (!reader.too_long) {
+    check_line(list, reader, reader.line);
+  }
+  reader.line.clear();
+  reader.held_crs = 0;
+  reader.too_long = false;
+  ++reader.line_number;
+}
+
+void read_text(StationList& list, ListReader& reader, std::string_view text) {
+  while (!text.empty()) {
+    const void* const lf = std::memchr(text.data(), '\n', text.size());
+    if (lf == nullptr) {
+      hold_line_piece(list, reader, text);
+      return;
+    }
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+    std::string_view piece = text.substr(0, length);
+    text.remove_prefix(length + 1);
+    if (reader.line.empty() && !reader.too_long && reader.held_crs == 0) {
+      // The whole line is in this piece: checked where it lies.
+      while (!piece.empty() && piece.back() == '\r') {
+        piece.remove_suffix(1);
+      }
+      if (piece.size() <= kLongestListLine) {
+        check_line(list, reader, piece);
+        ++reader.line_number;
+        continue;
+      }
+    }
+    hold_line_piece(list, reader, piece);
+    reader.held_crs = 0;
+    end_line(list, reader);
+  }
+}
+
+void read_decoded(StationList& list, ListReader& reader, std::string_view bytes) {
+  if (reader.encoding == ListReader::Encoding::kUtf8) {
+    read_text(list, reader, bytes);
+    return;
+  }
+  std::string text;
+  decode_utf16(reader.decoder, bytes, text);
+  read_text(list, reader, text);
+}
+
+// Reads the byte order mark, if any, once enough of the input's start has come to tell; false
+// while the bytes held may still be the start of one.
+bool decide_encoding(StationList& list, ListReader& reader, bool at_end) {
+  const std::string_view held = reader.undecided;
+  const bool may_be_a_mark = kUtf8ByteOrderMark.starts_with(held) ||
+                             kUtf16LeByteOrderMark.starts_with(held) ||
+                             kUtf16BeByteOrderMark.starts_with(held);
+  if (may_be_a_mark && held.size() < kUtf8ByteOrderMark.size() && !at_end) {
+    return false;
+  }
+  const std::string start = std::move(reader.undecided);
+  reader.undecided.clear();
+  std::string_view text(start);
+  if (text.starts_with(kUtf16LeByteOrderMark) || text.starts_with(kUtf16BeByteOrderMark)) {
+    reader.decoder.order =
+        text.starts_with(kUtf16LeByteOrderMark) ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+    text.remove_prefix(kUtf16LeByteOrderMark.size());
+    reader.encoding = ListReader::Encoding::kUtf16;
+  } else {
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+      text.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    reader.encoding = ListReader::Encoding::kUtf8;
+  }
+  read_decoded(list, reader, text);
+  return true;
 }
 
 }  // namespace
 
-void read_station_list(std::string_view text, std::string_view file_name, StationList& list) {
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
-  for (std::size_t line_number = 1; !text.empty(); ++line_number) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
+ListReader start_list_input(StationList& list, const char* name) {
+  ListReader reader;
+  reader.input = static_cast<std::uint32_t>(list.input_names.size());
+  list.input_names.push_back(name);
+  return reader;
+}
+
+void read_list_piece(StationList& list, ListReader& reader, std::string_view bytes) {
+  if (reader.encoding == ListReader::Encoding::kUndecided) {
+    const std::size_t taken =
+        std::min(kUtf8ByteOrderMark.size() - reader.undecided.size(), bytes.size());
+    reader.undecided.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (!decide_encoding(list, reader, false)) {
+      return;
     }
-    check_line(line, std::string(file_name) + ":" + std::to_string(line_number), list);
+  }
+  read_decoded(list, reader, bytes);
+}
+
+void finish_list_input(StationList& list, ListReader& reader) {
+  if (reader.encoding == ListReader::Encoding::kUndecided) {
+    decide_encoding(list, reader, true);
+  }
+  int odd_byte = -1;
+  if (reader.encoding == ListReader::Encoding::kUtf16) {
+    std::string text;
+    odd_byte = finish_utf16(reader.decoder, text);
+    read_text(list, reader, text);
+  }
+  // The last line, when it has no line end of its own.
+  if (!reader.line.empty() && !reader.too_long) {
+    check_line(list, reader, reader.line);
+  }
+  if (odd_byte >= 0) {
+    const LineCheck check{list, reader};
+    check.refuse("UTF-16 text ends in the middle of a character",
+                 std::string(1, static_cast<char>(odd_byte)));
   }
 }

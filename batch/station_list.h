@@ -1,37 +1,75 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "batch/address_index.h"
 #include "encoding/hardware_address.h"
+#include "text/utf16.h"
 
 // A list of stations, one a line: "CALLSIGN[-SSID] PORT IP-ADDRESS", the fields separated by
 // blanks (spaces, tabs). '#' starts a comment that runs to the end of the line; blank and
-// comment lines are skipped; LF and CR LF line ends are read alike, and a UTF-8 byte order
-// mark at a file's start is skipped. Every line is checked:
+// comment lines are skipped; a line ends at LF, and every CR before it is part of the line end.
+// A file is UTF-8 (its byte order mark skipped) or, when it starts with one of their byte
+// order marks, UTF-16LE or UTF-16BE. Every line is checked:
 //   callsign  1 to 6 ASCII letters and digits, any case, optionally '-' and an SSID of 0 to 15
 //             in one or two digits; QST with any SSID is the broadcast
 //   port      a decimal number from 1 to 16, in one or two digits
 //   IP        an IPv4 address in dotted decimal, and not one that an earlier line gave
+// The list is read as it streams: a line is held only up to kLongestListLine bytes (a longer
+// one is wrong, and the rest of it is passed over), and only what the commands need is kept of
+// each station.
 
-struct StationEntry {
-  std::string ip_address;
-  HardwareAddress hardware_address;
+constexpr std::size_t kLongestListLine = 4096;
+
+// Where a line was given: the input's place among the FILE operands, and the line's number
+// (the largest one stands for every line beyond it, past four thousand million).
+struct ListPlace {
+  std::uint32_t input;
+  std::uint32_t line;
 };
 
-// A wrong line: "FILE:LINE: what is wrong: 'the text at fault'", with no line end.
-using ListError = std::string;
+// 20 bytes a station.
+struct StationEntry {
+  std::uint32_t ip_address;  // the first number in the high byte
+  HardwareAddress hardware_address;
+  ListPlace place;
+};
+
+// Takes each wrong line's message, "FILE:LINE: what is wrong: 'the text at fault'", with no
+// line end.
+using WrongLineReport = void (*)(void* context, const std::string& message);
 
 struct StationList {
+  std::vector<const char*> input_names;  // as given, for messages
   std::vector<StationEntry> entries;
-  std::vector<ListError> errors;
-  // Where each IP address was first given, "FILE:LINE", to name it when it comes again.
-  std::unordered_map<std::string, std::string> first_given_at;
+  AddressIndex given;  // the entries by IP address, to name the first when one comes again
+  std::size_t wrong_lines = 0;
+  WrongLineReport report = nullptr;
+  void* report_context = nullptr;
 };
 
-// Checks each line of one file's text (named `file_name` in messages) and adds its station to
-// `list`, or its fault to the list's errors.
-void read_station_list(std::string_view text, std::string_view file_name, StationList& list);
+// The reading of one input, carried from one piece to the next.
+struct ListReader {
+  enum class Encoding { kUndecided, kUtf8, kUtf16 };
+  Encoding encoding = Encoding::kUndecided;
+  std::string undecided;  // the first bytes, until they show whether a byte order mark is there
+  Utf16Decoder decoder;
+  std::uint32_t input = 0;        // the input's place in StationList::input_names
+  std::uint64_t line_number = 1;  // of the line being read
+  std::string line;               // its bytes so far, without the CRs in `held_crs`
+  std::size_t held_crs = 0;       // CRs at its end so far: the line end, unless more follows
+  bool too_long = false;          // reported already; the rest of the line is passed over
+};
+
+// Starts reading a new input named `name` into `list`.
+ListReader start_list_input(StationList& list, const char* name);
+
+// Reads the next piece of the input.
+void read_list_piece(StationList& list, ListReader& reader, std::string_view bytes);
+
+// Reads what is left at the end of the input: a last line without a line end.
+void finish_list_input(StationList& list, ListReader& reader);

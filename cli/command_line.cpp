@@ -43,14 +43,26 @@ int next_option(const ProgramInfo& program, int argc, char** argv, const char* s
   char colon_options[64] = ":";
   std::strncat(colon_options, short_options, sizeof colon_options - 2);
   optopt = 0;
+#ifdef _WIN32
+  // "/?" alone is how Windows programs are asked for their help.
+  if (optind <= 1 && argc == 2 && std::strcmp(argv[1], "/?") == 0) {
+    answer(program, program.help);
+  }
+#endif
   const int option = getopt_long(argc, argv, colon_options, long_options, nullptr);
   char written[256];
   switch (option) {
     case kHelpOption:
       answer(program, program.help);
     case kVersionOption: {
-      char text[128];
-      std::snprintf(text, sizeof text, "%s (callsign-arp) %s\n", program.name, kProjectVersion);
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    "%s (callsign-arp) %s\n"
+                    "Copyright (C) 2026 The callsign-arp authors\n"
+                    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    program.name, kProjectVersion);
       answer(program, text);
     }
     case ':':

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/quoted_text.h"
+
 void report_file_error(const char* program, const char* file, int error) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, file, std::strerror(error));
+  std::fprintf(stderr, "%s: %s: %s\n", program, quoted_file_name(file).c_str(),
+               std::strerror(error));
 }

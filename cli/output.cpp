@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/streams.h"
+
 namespace {
 
 int first_error = 0;  // errno of the first loss; 0 while nothing is lost
@@ -10,7 +12,7 @@ int first_error = 0;  // errno of the first loss; 0 while nothing is lost
 void note_loss_if_any() {
   if (first_error == 0 && std::ferror(stdout) != 0) {
     // A stream can fail without errno, as a closed descriptor with some C libraries.
-    first_error = errno != 0 ? errno : EIO;
+    first_error = output_error_reason(errno != 0 ? errno : EIO);
   }
 }
 

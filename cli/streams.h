@@ -26,3 +26,7 @@ void close_input(InputFile& file);
 // Standard output passes every byte as written, CR LF included, where the platform has a text
 // mode.
 void use_binary_output();
+
+// The errno value for a write to standard output that failed with `error`, mended where the C
+// runtime names the reason wrongly: Windows' says "Invalid argument" for a broken pipe.
+int output_error_reason(int error);

@@ -10,9 +10,20 @@ bool open_input(const char* operand, InputFile& file) {
   file.name = operand;
   if (std::strcmp(operand, "-") == 0) {
     file.descriptor = STDIN_FILENO;
-    return true;
+    // A closed standard input is an error of its own, not an empty input.
+    return fcntl(STDIN_FILENO, F_GETFD) != -1;
   }
-  file.descriptor = open(operand, O_RDONLY | O_CLOEXEC);
+  const int descriptor = open(operand, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0 || descriptor > STDERR_FILENO) {
+    file.descriptor = descriptor;
+    return descriptor >= 0;
+  }
+  // With a standard stream closed, the file got its number: moved up, it can never be read as
+  // standard input or take the output.
+  file.descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  close(descriptor);
+  errno = error;
   return file.descriptor >= 0;
 }
 
@@ -33,3 +44,5 @@ void close_input(InputFile& file) {
 
 // POSIX streams have no text mode.
 void use_binary_output() {}
+
+int output_error_reason(int error) { return error; }

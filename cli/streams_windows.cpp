@@ -1,10 +1,22 @@
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/streams.h"
+
+namespace {
+
+bool is_directory(const char* path) {
+  struct _stat status;
+  return _stat(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+}  // namespace
 
 bool open_input(const char* operand, InputFile& file) {
   file.name = operand;
@@ -18,6 +30,10 @@ bool open_input(const char* operand, InputFile& file) {
     return true;
   }
   file.descriptor = _open(operand, _O_RDONLY | _O_BINARY);
+  // The C runtime says only "Permission denied" for a folder.
+  if (file.descriptor < 0 && errno == EACCES && is_directory(operand)) {
+    errno = EISDIR;
+  }
   return file.descriptor >= 0;
 }
 
@@ -33,3 +49,11 @@ void close_input(InputFile& file) {
 }
 
 void use_binary_output() { _setmode(_fileno(stdout), _O_BINARY); }
+
+int output_error_reason(int error) {
+  const DWORD system_error = GetLastError();
+  if (error == EINVAL && (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE)) {
+    return EPIPE;
+  }
+  return error;
+}

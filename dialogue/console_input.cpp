@@ -1,5 +1,7 @@
 #include "dialogue/console_input.h"
 
+#include <cerrno>
+
 #include "text/ascii.h"
 
 namespace {
@@ -14,6 +16,9 @@ int next_char(ConsoleInput& input) {
   const int c = std::getc(input.stream);
   // Once a console has said end of input, asking again could wait for the user once more.
   input.ended = c == EOF;
+  if (input.ended && std::ferror(input.stream) != 0) {
+    input.read_error = errno != 0 ? errno : EIO;
+  }
   return c;
 }
 
@@ -36,7 +41,7 @@ bool is_digit_char(int c) { return c != EOF && is_ascii_digit(static_cast<char>(
 
 }  // namespace
 
-ConsoleInput console_input(std::FILE* stream) { return {stream, {}, 0, false}; }
+ConsoleInput console_input(std::FILE* stream) { return {stream, {}, 0, false, 0}; }
 
 void read_word(ConsoleInput& input, char* text, std::size_t max_length) {
   int c = next_non_blank(input);

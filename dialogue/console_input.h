@@ -7,12 +7,13 @@
 
 // The dialogue's answers read from a text stream the way formatted input reads them, but
 // defined for any bytes and numbers of any length. End of input, or a read error, is final:
-// every read after it finds nothing, on every platform.
+// every read after it finds nothing, on every platform; a read error is kept in read_error.
 struct ConsoleInput {
   std::FILE* stream;
   int unread[2];  // characters handed back for the next read, the last one first
   int unread_count;
   bool ended;
+  int read_error;  // errno of a read that failed, 0 when the input simply ended
 };
 
 ConsoleInput console_input(std::FILE* stream);

@@ -1,6 +1,7 @@
 #include "dialogue/dialogue.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cli/output.h"
 #include "dialogue/console_input.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr const char* kProgramName = "callsign-arp";
 constexpr std::size_t kCallsignMaxLength = 10;
 constexpr std::size_t kIpAddressMaxLength = 39;
 
@@ -39,7 +41,7 @@ void ask(std::FILE* out, const char* prompt) {
 
 }  // namespace
 
-bool converse(std::FILE* in, std::FILE* out) {
+bool converse(std::FILE* in, std::FILE* out, int& read_error) {
   values = {};
   ConsoleInput input = console_input(in);
 
@@ -71,10 +73,17 @@ bool converse(std::FILE* in, std::FILE* out) {
 
   const bool all_written = std::fflush(out) == 0 && std::ferror(out) == 0;
   note_output_loss(out);
+  read_error = input.read_error;
   return all_written;
 }
 
 int run_dialogue() {
-  converse(stdin, stdout);
-  return finish_output("callsign-arp");
+  int read_error = 0;
+  converse(stdin, stdout, read_error);
+  const int status = finish_output(kProgramName);
+  if (read_error != 0) {
+    std::fprintf(stderr, "%s: read error: %s\n", kProgramName, std::strerror(read_error));
+    return 1;
+  }
+  return status;
 }

@@ -1,19 +1,45 @@
-// The station-list reader on arbitrary bytes: every line that holds more than blanks and a
-// comment gives exactly one of a station or a report naming that line; every station has a
-// well-formed IP address, given once; and every report is one line, "-:LINE: ...".
+// The station-list reader on arbitrary bytes. Read in pieces of any size, it gives exactly the
+// stations and reports of the whole text read at once. In UTF-8 text every line that holds
+// more than blanks and a comment gives exactly one of a station or a report naming that line;
+// every station has a well-formed IP address, given once; and every report is one line,
+// "-:LINE: ...", of bounded length.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "batch/ipv4_address.h"
 #include "batch/station_list.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
+
+struct Reading {
+  std::vector<std::string> reports;
+  std::vector<StationEntry> entries;
+};
+
+void collect(void* context, const std::string& message) {
+  static_cast<Reading*>(context)->reports.push_back(message);
+}
+
+Reading read_in_pieces(std::string_view text, std::size_t piece) {
+  Reading reading;
+  StationList list;
+  list.report = collect;
+  list.report_context = &reading;
+  ListReader reader = start_list_input(list, "-");
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    read_list_piece(list, reader, text.substr(at, piece));
+  }
+  finish_list_input(list, reader);
+  require(list.wrong_lines == reading.reports.size());
+  reading.entries = list.entries;
+  return reading;
+}
 
 // The numbers of the lines that hold more than blanks and a comment.
 std::vector<std::size_t> significant_lines(std::string_view text) {
@@ -25,11 +51,11 @@ std::vector<std::size_t> significant_lines(std::string_view text) {
     const std::size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) {
+    while (line.ends_with('\r')) {
       line.remove_suffix(1);
     }
-    line = line.substr(0, line.find('#'));
-    if (line.find_first_not_of(" \t") != std::string_view::npos) {
+    if (line.size() > kLongestListLine ||
+        line.substr(0, line.find('#')).find_first_not_of(" \t") != std::string_view::npos) {
       numbers.push_back(number);
     }
   }
@@ -39,23 +65,35 @@ std::vector<std::size_t> significant_lines(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  StationList list;
-  read_station_list(text, "-", list);
+  if (size == 0) {
+    return 0;
+  }
+  const std::size_t piece = 1 + data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const Reading whole = read_in_pieces(text, text.size() + 1);
+  const Reading pieces = read_in_pieces(text, piece);
+  require(whole.reports == pieces.reports);
+  require(whole.entries.size() == pieces.entries.size());
+  for (std::size_t i = 0; i < whole.entries.size(); ++i) {
+    require(std::memcmp(&whole.entries[i], &pieces.entries[i], sizeof(StationEntry)) == 0);
+  }
 
-  std::set<std::string> addresses;
-  for (const StationEntry& entry : list.entries) {
-    require(is_dotted_decimal_ipv4(entry.ip_address));
+  std::set<std::uint32_t> addresses;
+  for (const StationEntry& entry : whole.entries) {
     require(addresses.insert(entry.ip_address).second);
   }
   std::set<std::size_t> reported;
-  for (const ListError& error : list.errors) {
-    require(error.starts_with("-:") && error.find('\n') == std::string::npos);
-    const std::size_t number = std::stoul(error.substr(2));
-    require(reported.insert(number).second);
+  for (const std::string& report : whole.reports) {
+    require(report.starts_with("-:") && report.find('\n') == std::string::npos);
+    require(report.size() < 600);
+    reported.insert(std::stoul(report.substr(2)));
+  }
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    return 0;  // UTF-16: its lines are counted in code units, not bytes
   }
   const std::vector<std::size_t> lines = significant_lines(text);
-  require(list.entries.size() + list.errors.size() == lines.size());
+  require(whole.entries.size() + whole.reports.size() == lines.size());
+  require(reported.size() == whole.reports.size());
   const std::set<std::size_t> significant(lines.begin(), lines.end());
   for (const std::size_t number : reported) {
     require(significant.count(number) == 1);

@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;  // fmemopen needs a buffer; empty input is an end-to-end test case
   }
-  const std::string written =
-      run_on_streams(data, size, [](std::FILE* in, std::FILE* out) { require(converse(in, out)); });
+  const std::string written = run_on_streams(data, size, [](std::FILE* in, std::FILE* out) {
+    int read_error = 0;
+    require(converse(in, out, read_error) && read_error == 0);
+  });
   require(report_fault(written, false).empty());
   return 0;
 }

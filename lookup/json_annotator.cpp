@@ -8,10 +8,9 @@
 #include "lookup/address_forms.h"
 #include "lookup/station_rule.h"
 #include "text/ascii.h"
+#include "text/byte_order_marks.h"
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Insertion {
   std::size_t at;
@@ -227,8 +226,8 @@ struct JsonReader {
 
 std::string annotate_json(std::string_view text, bool every_decodable) {
   JsonReader reader{text, 0, every_decodable, {}};
-  if (text.starts_with(kByteOrderMark)) {
-    reader.at = kByteOrderMark.size();
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    reader.at = kUtf8ByteOrderMark.size();
   }
   if (!reader.read_document() || reader.insertions.empty()) {
     return std::string(text);

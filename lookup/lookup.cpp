@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // Where the 8-bit text goes on its way out.
 void put_text(Lookup& lookup, std::string_view text, std::string& out) {
   if (lookup.encoding == Lookup::Encoding::kUtf16Le) {
-    encode_utf16le(lookup.encoder, text, out);
+    encode_utf16(lookup.encoder, text, out);
   } else {
     out.append(text);
   }
@@ -88,7 +86,7 @@ void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool a
     return;
   }
   std::string decoded;
-  decode_utf16le(lookup.decoder, bytes, decoded);
+  decode_utf16(lookup.decoder, bytes, decoded);
   take_text(lookup, decoded, out, at_end);
 }
 
@@ -103,7 +101,7 @@ void finish_look_up(Lookup& lookup, std::string& out) {
   int left_over = -1;
   std::string text;
   if (lookup.encoding == Lookup::Encoding::kUtf16Le) {
-    left_over = finish_utf16le(lookup.decoder, text);
+    left_over = finish_utf16(lookup.decoder, text);
     take_text(lookup, text, out, true);
   }
   text.clear();

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lookup/line_annotator.h"
-#include "lookup/utf16.h"
+#include "text/utf16.h"
 
 // The whole of what the lookup does to its input, read as one stream in pieces of any size:
 //   - input that begins with the UTF-16LE byte order mark FF FE is read as UTF-16LE and

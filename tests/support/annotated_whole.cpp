@@ -9,7 +9,7 @@
 #include "lookup/json_annotator.h"
 #include "lookup/station_rule.h"
 #include "lookup/station_text.h"
-#include "lookup/utf16.h"
+#include "text/utf16.h"
 
 namespace {
 
@@ -150,11 +150,11 @@ std::string annotated_whole(std::string_view text, bool every_decodable) {
   }
   Utf16Decoder decoder;
   std::string decoded;
-  decode_utf16le(decoder, text.substr(kUtf16LeByteOrderMark.size()), decoded);
-  const int left_over = finish_utf16le(decoder, decoded);
+  decode_utf16(decoder, text.substr(kUtf16LeByteOrderMark.size()), decoded);
+  const int left_over = finish_utf16(decoder, decoded);
   Utf16Encoder encoder;
   std::string result(kUtf16LeByteOrderMark);
-  encode_utf16le(encoder, annotated_text(decoded, every_decodable), result);
+  encode_utf16(encoder, annotated_text(decoded, every_decodable), result);
   if (left_over >= 0) {
     result += static_cast<char>(left_over);
   }

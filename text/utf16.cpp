@@ -1,4 +1,4 @@
-#include "lookup/utf16.h"
+#include "text/utf16.h"
 
 namespace {
 
@@ -24,19 +24,21 @@ void append_utf8(std::uint32_t code_point, std::string& text) {
   }
 }
 
-void append_unit(std::uint32_t unit, std::string& bytes) {
-  bytes += static_cast<char>(unit & 0xFF);
-  bytes += static_cast<char>(unit >> 8);
+void append_unit(ByteOrder order, std::uint32_t unit, std::string& bytes) {
+  const char low = static_cast<char>(unit & 0xFF);
+  const char high = static_cast<char>(unit >> 8);
+  bytes += order == ByteOrder::kLittleEndian ? low : high;
+  bytes += order == ByteOrder::kLittleEndian ? high : low;
 }
 
-void append_utf16le(std::uint32_t code_point, std::string& bytes) {
+void append_utf16(ByteOrder order, std::uint32_t code_point, std::string& bytes) {
   if (code_point < 0x10000) {
-    append_unit(code_point, bytes);
+    append_unit(order, code_point, bytes);
     return;
   }
   const std::uint32_t offset = code_point - 0x10000;
-  append_unit(0xD800 | offset >> 10, bytes);
-  append_unit(0xDC00 | (offset & 0x3FF), bytes);
+  append_unit(order, 0xD800 | offset >> 10, bytes);
+  append_unit(order, 0xDC00 | (offset & 0x3FF), bytes);
 }
 
 void take_unit(Utf16Decoder& decoder, std::uint32_t unit, std::string& text) {
@@ -58,21 +60,23 @@ void take_unit(Utf16Decoder& decoder, std::uint32_t unit, std::string& text) {
 
 }  // namespace
 
-void decode_utf16le(Utf16Decoder& decoder, std::string_view bytes, std::string& text) {
+void decode_utf16(Utf16Decoder& decoder, std::string_view bytes, std::string& text) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (decoder.odd_byte < 0) {
       decoder.odd_byte = byte;
       continue;
     }
-    const std::uint32_t unit = static_cast<std::uint32_t>(decoder.odd_byte) | std::uint32_t{byte}
-                                                                                  << 8;
+    const auto first = static_cast<std::uint32_t>(decoder.odd_byte);
+    const std::uint32_t unit = decoder.order == ByteOrder::kLittleEndian
+                                   ? (first | std::uint32_t{byte} << 8)
+                                   : (first << 8 | std::uint32_t{byte});
     decoder.odd_byte = -1;
     take_unit(decoder, unit, text);
   }
 }
 
-int finish_utf16le(Utf16Decoder& decoder, std::string& text) {
+int finish_utf16(Utf16Decoder& decoder, std::string& text) {
   if (decoder.high_surrogate != 0) {
     append_utf8(decoder.high_surrogate, text);
     decoder.high_surrogate = 0;
@@ -82,19 +86,19 @@ int finish_utf16le(Utf16Decoder& decoder, std::string& text) {
   return left_over;
 }
 
-void encode_utf16le(Utf16Encoder& encoder, std::string_view text, std::string& bytes) {
+void encode_utf16(Utf16Encoder& encoder, std::string_view text, std::string& bytes) {
   // The text is what decode_utf16le made, with ASCII added, so every sequence is whole.
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (encoder.bytes_missing > 0) {
       encoder.code_point = encoder.code_point << 6 | (byte & 0x3Fu);
       if (--encoder.bytes_missing == 0) {
-        append_utf16le(encoder.code_point, bytes);
+        append_utf16(encoder.order, encoder.code_point, bytes);
       }
       continue;
     }
     if (byte < 0x80) {
-      append_unit(byte, bytes);
+      append_unit(encoder.order, byte, bytes);
     } else if (byte >= 0xF0) {
       encoder.code_point = byte & 0x07u;
       encoder.bytes_missing = 3;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "batch/station_list.h"
+
+// The forms in which the batch tool writes a station's entry, one line each, with its line end:
+//   arp         ARP -s IP HW [IF-ADDR]            ARP -d IP [IF-ADDR]      (the dialogue's text)
+//   ip          ip neigh replace IP lladdr HW dev DEVICE nud permanent     ip neigh del IP dev
+//   DEVICE netsh       netsh interface ipv4 add neighbors "DEVICE" IP HW          ... delete
+//   neighbors "DEVICE" IP powershell  New-NetNeighbor -InterfaceAlias 'DEVICE' -IPAddress IP
+//   -LinkLayerAddress HW
+//               Remove-NetNeighbor -InterfaceAlias 'DEVICE' -IPAddress IP -Confirm:$false
+//   ethers      HW IP   (ethers(5), for arp -f; there is no form that deletes)
+// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell.
+enum class CommandForm { kArp, kIp, kNetsh, kPowerShell, kEthers };
+
+struct FormName {
+  const char* name;
+  CommandForm form;
+};
+inline constexpr FormName kFormNames[] = {{"arp", CommandForm::kArp},
+                                          {"ip", CommandForm::kIp},
+                                          {"netsh", CommandForm::kNetsh},
+                                          {"powershell", CommandForm::kPowerShell},
+                                          {"ethers", CommandForm::kEthers}};
+
+struct CommandSettings {
+  CommandForm form = CommandForm::kArp;
+  char separator = ':';                     // arp only
+  const char* interface_address = nullptr;  // arp only
+  std::string device;                       // ip, netsh, powershell: as written (device_name.h)
+  bool delete_entries = false;
+};
+
+// Appends the line for `entry` to `out`.
+void append_command(const CommandSettings& settings, const StationEntry& entry, std::string& out);
