@@ -19,8 +19,8 @@ namespace {
 const ProgramInfo kProgram{
     "callsign-arp-batch",
     "Usage: callsign-arp-batch [OPTION]... [FILE]...\n"
-    "Write the command that adds the neighbour (ARP) entry of each station of the lists\n"
-    "in FILEs, one station a line:\n"
+    "Write the command that adds the neighbour (ARP) entry of each station of the\n"
+    "lists in FILEs, one station a line:\n"
     "  CALLSIGN[-SSID] PORT IP-ADDRESS\n"
     "'#' starts a comment. Every line is checked first: if any is wrong, nothing is\n"
     "written. Lists may be UTF-8 or, with a byte order mark, UTF-16.\n"
@@ -32,7 +32,7 @@ const ProgramInfo kProgram{
     "  -D, --device=NAME        the interface that gets the entries, by name;\n"
     "                           needed by the ip, netsh and powershell forms\n"
     "  -d, --delete             write the commands that remove the entries instead\n"
-    "  -H, --hyphens            arp: join the address bytes with '-' (9c-60-37-2e-5a-58)\n"
+    "  -H, --hyphens            arp: join the bytes with '-' (9c-60-37-2e-5a-58)\n"
     "  -i, --interface=ADDRESS  arp: the interface with this IPv4 address gets them\n"
     "      --help               display this help and exit\n"
     "      --version            output version information and exit\n"

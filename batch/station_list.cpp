@@ -217,8 +217,10 @@ void hold_line_piece(StationList& list, ListReader& reader, std::string_view pie
     if (reader.line.size() + reader.held_crs + end > kLongestListLine) {
       // Shown as far as a message shows text; nothing more of it is held.
       std::string shown = reader.line;
-      shown.append(reader.held_crs < kQuotedTextLimit ? reader.held_crs : kQuotedTextLimit, '\r');
-      shown.append(piece.substr(0, kQuotedTextLimit));
+      // One byte more than is shown, so that the text is marked as cut.
+      constexpr std::size_t kShown = kQuotedTextLimit + 1;
+      shown.append(reader.held_crs < kShown ? reader.held_crs : kShown, '\r');
+      shown.append(piece.substr(0, kShown));
       const LineCheck check{list, reader};
       check.refuse("line is longer than " + std::to_string(kLongestListLine) + " bytes", shown);
       reader.too_long = true;

@@ -14,20 +14,21 @@ namespace {
 const ProgramInfo kProgram{
     "callsign-arp-lookup",
     "Usage: callsign-arp-lookup [OPTION]... [FILE]...\n"
-    "Copy the ARP table text in FILEs to standard output, naming the packet-radio station\n"
-    "behind each station address at the end of its line: callsign, -SSID, radio port.\n"
-    "Reads the tables of arp -a, arp -n and ip neigh (also JSON, as ip -j neigh writes it),\n"
-    "BSD, Cisco, Huawei and HP forms of an address, and UTF-16 text with a byte order mark.\n"
+    "Copy the ARP table text in FILEs to standard output, naming the packet-radio\n"
+    "station behind each station address at the end of its line: callsign, -SSID,\n"
+    "radio port. Reads the tables of arp -a, arp -n and ip neigh (also JSON, as\n"
+    "ip -j neigh writes it), BSD, Cisco, Huawei and HP forms of an address, and\n"
+    "UTF-16LE text with a byte order mark.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -a, --all        name every address the encoding can make, not only those whose\n"
-    "                   callsign has the shape of an amateur callsign\n"
+    "  -a, --all        name every address the encoding can make, not only those\n"
+    "                   whose callsign has the shape of an amateur callsign\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"
-    "Exit status is 0 if all went well, 1 if a FILE could not be read or the output was\n"
-    "lost, and 2 for a wrong command line.\n"};
+    "Exit status is 0 if all went well, 1 if a FILE could not be read or the output\n"
+    "was lost, and 2 for a wrong command line.\n"};
 
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
 

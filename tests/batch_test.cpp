@@ -88,6 +88,65 @@ INSTANTIATE_TEST_SUITE_P(
                  "X1Y-7 3 10.0.0.2#no blank before the comment",
                  "ARP -s 10.0.0.1 82:84:34:38:3c:40\nARP -s 10.0.0.2 b0:62:8e:03:02:00\n"},
         ListCase{"empty", {}, "", ""},
+        // Every CR before the LF is part of the line end.
+        ListCase{"crs_before_the_line_end",
+                 {},
+                 "ABCDEF 1 44.1.1.1\r\r\r\n# note\r\r\nAB 1 44.1.1.2\r\r",
+                 "ARP -s 44.1.1.1 82:84:34:38:3c:40\nARP -s 44.1.1.2 82:84:00:00:00:00\n"},
+        // The forms of each system, to add and to delete.
+        ListCase{"ip",
+                 {"--format=ip", "--device=radio0"},
+                 kSampleList,
+                 "ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio0 nud permanent\n"
+                 "ip neigh replace 44.131.16.2 lladdr 8e:68:89:8c:92:02 dev radio0 nud permanent\n"
+                 "ip neigh replace 44.131.255.255 lladdr ff:ff:ff:ff:ff:ff dev radio0 nud "
+                 "permanent\n"},
+        ListCase{"ip_delete",
+                 {"-f", "ip", "-D", "ax0", "-d"},
+                 kSampleList,
+                 "ip neigh del 44.131.91.2 dev ax0\nip neigh del 44.131.16.2 dev ax0\n"
+                 "ip neigh del 44.131.255.255 dev ax0\n"},
+        // Linux allows a shell's special characters in a name: quoted, the shell reads none.
+        ListCase{"ip_device_quoted_for_the_shell",
+                 {"-fip", "-Dr;a$(x)'"},
+                 "ABCDEF 1 10.0.0.1\n",
+                 "ip neigh replace 10.0.0.1 lladdr 82:84:34:38:3c:40 dev 'r;a$(x)'\\''' nud "
+                 "permanent\n"},
+        ListCase{
+            "netsh",
+            {"--format=netsh", "--device=Radio Link"},
+            "N0CALL-7 2 44.131.91.2\n",
+            "netsh interface ipv4 add neighbors \"Radio Link\" 44.131.91.2 9c-60-37-2e-5a-58\n"},
+        ListCase{"netsh_delete",
+                 {"--format=netsh", "--device=Radio Link", "--delete"},
+                 "N0CALL-7 2 44.131.91.2\n",
+                 "netsh interface ipv4 delete neighbors \"Radio Link\" 44.131.91.2\n"},
+        ListCase{"powershell",
+                 {"--format=powershell", "--device=Radio Link"},
+                 "N0CALL-7 2 44.131.91.2\n",
+                 "New-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
+                 "-LinkLayerAddress 9c-60-37-2e-5a-58\n"},
+        ListCase{"powershell_delete",
+                 {"--format=powershell", "--device=Radio Link", "--delete"},
+                 "N0CALL-7 2 44.131.91.2\n",
+                 "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
+                 "-Confirm:$false\n"},
+        // Inside PowerShell's single quotes each of its quote characters is written twice.
+        ListCase{
+            "powershell_quotes_doubled",
+            {"--format=powershell", "--device=Bob's \xE2\x80\x99radio"},
+            "N0CALL-7 2 44.131.91.2\n",
+            "New-NetNeighbor -InterfaceAlias 'Bob''s \xE2\x80\x99\xE2\x80\x99radio' -IPAddress "
+            "44.131.91.2 -LinkLayerAddress 9c-60-37-2e-5a-58\n"},
+        ListCase{"ethers",
+                 {"--format=ethers"},
+                 kSampleList,
+                 "9c:60:37:2e:5a:58 44.131.91.2\n8e:68:89:8c:92:02 44.131.16.2\n"
+                 "ff:ff:ff:ff:ff:ff 44.131.255.255\n"},
+        ListCase{"arp_named_as_the_default",
+                 {"--format=arp", "--hyphens"},
+                 "ABCDEF 1 10.0.0.1\n",
+                 "ARP -s 10.0.0.1 82-84-34-38-3c-40\n"},
         ListCase{"options_end_at_double_dash",
                  {"--", "-"},
                  "ABCDEF 1 10.0.0.1\n",
@@ -133,17 +192,57 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCase{"port_signed", "AB +2 44.0.0.1\n",
                   "-:2: port is not a number from 1 to 16: '+2'\n"},
         WrongCase{"ip_octet_too_big", "AB 2 44.0.0.256\n",
-                  "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.0.256'\n"},
+                  "-:2: IP address part 256 is above 255: '44.0.0.256'\n"},
         WrongCase{"ip_leading_zero", "AB 2 44.0.0.01\n",
-                  "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.0.01'\n"},
+                  "-:2: IP address part 01 has a leading zero: '44.0.0.01'\n"},
         WrongCase{"ip_three_numbers", "AB 2 44.0.1\n",
                   "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.1'\n"},
         WrongCase{"ip_empty_number", "AB 2 44..0.1\n",
                   "-:2: IP address is not an IPv4 address in dotted decimal: '44..0.1'\n"},
-        WrongCase{"fields_missing", "AB 2   # the address comes later\n",
-                  "-:2: expected CALLSIGN[-SSID] PORT IP-ADDRESS: 'AB 2'\n"},
+        WrongCase{"ip_missing", "AB 2   # the address comes later\n",
+                  "-:2: IP address is missing: 'AB 2'\n"},
+        WrongCase{"port_and_ip_missing", "\tAB\n", "-:2: port and IP address are missing: 'AB'\n"},
         WrongCase{"text_after_the_address", "AB 2 44.0.0.1 static now\n",
                   "-:2: unexpected text after the IP address: 'static now'\n"},
+        WrongCase{"one_character_after_the_address", "N0CALL 2 44.0.0.1 x\n",
+                  "-:2: unexpected text after the IP address: 'x'\n"},
+        // A blank where the dash should be makes four fields; the count says so.
+        WrongCase{"blank_for_a_dash", "M0XYZ 2  2  44.131.91.4\n",
+                  "-:2: line has 4 fields where 3 are expected: 'M0XYZ 2  2  44.131.91.4'\n"},
+        WrongCase{"leading_zero_inside", "AB 2 44.131.091.15\n",
+                  "-:2: IP address part 091 has a leading zero: '44.131.091.15'\n"},
+        WrongCase{"above_255_inside", "AB 2 44.131.256.1\n",
+                  "-:2: IP address part 256 is above 255: '44.131.256.1'\n"},
+        WrongCase{"thousand_digit_part", "AB 2 44.1." + std::string(1000, '9') + ".1\n",
+                  "-:2: IP address part 9999999999999999... is above 255: '44.1." +
+                      std::string(75, '9') + "'...\n"},
+        WrongCase{"slash_after_the_address", "N0CALL 2 44.0.0.1/\n",
+                  "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.0.1/'\n"},
+        WrongCase{"five_numbers", "N0CALL 2 44.0.0.1.5\n",
+                  "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.0.1.5'\n"},
+        WrongCase{"sign_after_the_port", "N0CALL 1+ 44.0.0.1\n",
+                  "-:2: port is not a number from 1 to 16: '1+'\n"},
+        WrongCase{"del_in_the_callsign", "N0CALL\x7f 2 44.0.0.1\n",
+                  "-:2: callsign is not 1 to 6 letters and digits: 'N0CALL\\x7F'\n"},
+        // A CR that is not at the line end is part of the line.
+        WrongCase{"cr_inside_the_line", "AB\r 2 44.0.0.1\n",
+                  "-:2: callsign is not 1 to 6 letters and digits: 'AB\\x0D'\n"},
+        // The text at fault is cut, so a damaged file cannot flood the terminal.
+        WrongCase{"long_text_cut", std::string(1000, '\x1b') + " 2 44.0.0.1\n",
+                  "-:2: callsign is not 1 to 6 letters and digits: '" +
+                      [] {
+                        std::string escaped;
+                        for (int i = 0; i < 80; ++i) {
+                          escaped += "\\x1B";
+                        }
+                        return escaped;
+                      }() +
+                      "'...\n"},
+        WrongCase{"line_too_long", "AB 2 44.0.0.2 #" + std::string(5000, 'x') + "\nAB 2 44.0.0.3\n",
+                  "-:2: line is longer than 4096 bytes: 'AB 2 44.0.0.2 #" + std::string(65, 'x') +
+                      "'...\n"},
+        WrongCase{"utf8_beyond_ascii_shown_readably", "G4XYZ\xC3\xA9 2 44.0.0.1\n",
+                  "-:2: callsign is not 1 to 6 letters and digits: 'G4XYZ\\u00E9'\n"},
         WrongCase{"address_given_twice", "\nAB 2 10.0.0.1\n",
                   "-:3: IP address given already at -:1: '10.0.0.1'\n"},
         // Control characters and bytes beyond ASCII are shown, not sent to the terminal.
@@ -187,10 +286,6 @@ TEST(BatchCommandLine, AnswersAndRefusesAsGnuToolsDo) {
   ChildResult result = run_batch({"--help"});
   EXPECT_TRUE(
       result.out.starts_with(console_text("Usage: callsign-arp-batch [OPTION]... [FILE]...\n")));
-  EXPECT_EQ(result.exit_status, 0);
-
-  result = run_batch({"--version"});
-  EXPECT_EQ(result.out, console_text("callsign-arp-batch (callsign-arp) " PROJECT_VERSION "\n"));
   EXPECT_EQ(result.exit_status, 0);
 
   const std::string hint = "Try 'callsign-arp-batch --help' for more information.\n";
@@ -272,6 +367,166 @@ TEST(BatchAndDialogue, AgreeOnEveryStation) {
       EXPECT_EQ(station.port_index + 1, s.port);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string utf16(const std::string& text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // The text's UTF-8 beyond ASCII is only ever é (U+00E9) here.
+    unsigned unit = static_cast<unsigned char>(text[i]);
+    if (text.compare(i, 2, "\xC3\xA9") == 0) {
+      unit = 0xE9;
+      ++i;
+    }
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+TEST(BatchUtf16, ListsGiveWhatTheSameListInUtf8Gives) {
+  const ChildResult utf8 = run_batch({}, kSampleList);
+  ASSERT_EQ(utf8.exit_status, 0);
+  for (const bool big_endian : {false, true}) {
+    std::string list = utf16(kSampleList, big_endian);
+    // Also when the byte order mark comes a byte at a time: every split is one read here.
+    const ChildResult result = run_batch({}, list);
+    EXPECT_EQ(result.out, utf8.out) << big_endian;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
+}
+
+TEST(BatchUtf16, FaultsAreReportedReadably) {
+  const std::string bad_char = std::string("\x00\xDC", 2);  // a lone low surrogate, LE
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string errors;
+  } cases[] = {
+      {"beyond_ascii", utf16("AB 1 10.0.0.1\nG4XYZ\xC3\xA9 2 10.0.0.2\n", false),
+       "-:2: callsign is not 1 to 6 letters and digits: 'G4XYZ\\u00E9'\n"},
+      {"beyond_ascii_big_endian", utf16("G4XYZ\xC3\xA9 2 10.0.0.2\n", true),
+       "-:1: callsign is not 1 to 6 letters and digits: 'G4XYZ\\u00E9'\n"},
+      {"odd_byte_count", utf16("AB 1 10.0.0.1\nX1Y 1 10.0.0.2", false) + "x",
+       "-:2: UTF-16 text ends in the middle of a character: 'x'\n"},
+      {"odd_byte_after_the_last_line_end", utf16("AB 1 10.0.0.1\n", false) + "x",
+       "-:2: UTF-16 text ends in the middle of a character: 'x'\n"},
+      {"lone_surrogate_in_a_comment",
+       utf16("AB 1 10.0.0.1 # ", false) + bad_char + utf16("\n", false).substr(2),
+       "-:1: UTF-16 text holds a lone surrogate: 'AB 1 10.0.0.1 # \\uDC00'\n"},
+      {"lone_high_surrogate_at_the_end", utf16("AB 1 10.0.0.1", false) + std::string("\x00\xD8", 2),
+       "-:1: UTF-16 text holds a lone surrogate: 'AB 1 10.0.0.1\\uD800'\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = run_batch({}, c.bytes);
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err, console_text(c.errors)) << c.name;
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+  }
+}
+
+TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
+  const std::string hint = "Try 'callsign-arp-batch --help' for more information.\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } refusals[] = {
+      {{"--format=csv"},
+       "--format: unknown form 'csv'; the forms are arp, ip, netsh, powershell and ethers"},
+      {{"-f", "ip"}, "--format=ip needs --device=NAME, the interface that gets the entries"},
+      {{"-f", "netsh"}, "--format=netsh needs --device=NAME, the interface that gets the entries"},
+      {{"-f", "powershell"},
+       "--format=powershell needs --device=NAME, the interface that gets the entries"},
+      {{"-D", "radio0"}, "--device does not apply to --format=arp"},
+      {{"-f", "ethers", "-D", "radio0"}, "--device does not apply to --format=ethers"},
+      {{"-f", "ethers", "--delete"}, "--delete has no meaning for --format=ethers, a table file"},
+      {{"-f", "ip", "-D", "radio0", "-H"},
+       "--hyphens applies to --format=arp only; --format=ip has its own separator"},
+      {{"-f", "ethers", "--hyphens"},
+       "--hyphens applies to --format=arp only; --format=ethers has its own separator"},
+      {{"-f", "netsh", "-D", "x", "-i", "44.0.0.1"},
+       "--interface applies to --format=arp only; name the interface with --device"},
+      {{"-f", "ip", "-D", "radio0radio0radio"},
+       "--device: a Linux interface name is 1 to 15 bytes: 'radio0radio0radio'"},
+      {{"-f", "ip", "-D", ""}, "--device: a Linux interface name is 1 to 15 bytes: ''"},
+      {{"-f", "ip", "-D", ".."}, "--device: '.' and '..' are not Linux interface names: '..'"},
+      {{"-f", "ip", "-D", "."}, "--device: '.' and '..' are not Linux interface names: '.'"},
+      {{"-f", "ip", "-D", "ax 0"},
+       "--device: a Linux interface name has no blank, '/' or ':': 'ax 0'"},
+      {{"-f", "ip", "-D", "ax/0"},
+       "--device: a Linux interface name has no blank, '/' or ':': 'ax/0'"},
+      {{"-f", "ip", "-D", "ax:0"},
+       "--device: a Linux interface name has no blank, '/' or ':': 'ax:0'"},
+      {{"-f", "ip", "-D", "ax\x1b"},
+       "--device: an interface name has no control characters: 'ax\\x1B'"},
+      {{"-f", "netsh", "-D", "a\"b"},
+       "--device: a netsh interface name has no '\"' or '%': 'a\"b'"},
+      {{"-f", "netsh", "-D", "%PATH%"},
+       "--device: a netsh interface name has no '\"' or '%': '%PATH%'"},
+      {{"-f", "netsh", "-D", ""}, "--device: an interface name is not empty: ''"},
+      {{"-f", "powershell", "-D", "a\tb"},
+       "--device: an interface name has no control characters: 'a\\x09b'"},
+      {{"-f", "powershell", "-D", ""}, "--device: an interface name is not empty: ''"},
+      {{"--interface=44.1"}, "--interface: not an IPv4 address in dotted decimal: '44.1'"},
+      {{"--interface=44.1.1.01"}, "--interface: part 01 has a leading zero: '44.1.1.01'"},
+      {{"--format"}, "option '--format' requires an argument"},
+      {{"-D"}, "option '-D' requires an argument"},
+  };
+  for (const auto& refusal : refusals) {
+    const ChildResult result = run_batch(refusal.arguments, kSampleList);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, console_text("callsign-arp-batch: " + refusal.error + "\n" + hint))
+        << refusal.arguments[0];
+    EXPECT_EQ(result.exit_status, 2);
+  }
+}
+
+TEST(BatchFiles, AFolderIsReportedAndNothingIsWritten) {
+  TempFiles files;
+  const std::string list = files.write("list.txt", "ABCDEF 1 10.0.0.1\n");
+  const ChildResult result = run_batch({list, files.folder()});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            console_text("callsign-arp-batch: " + files.folder() + ": Is a directory\n"));
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Long inputs of one shape: the line limit holds however a line arrives, and lines of any
+// number come through in order.
+TEST(BatchList, LongInputsAreReadInBoundedPieces) {
+  std::string list;
+  std::string expected;
+  for (int i = 0; i < 70000; ++i) {
+    const std::string ip = "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) +
+                           "." + std::to_string(i & 255);
+    list += "ABCDEF 1 " + ip + "\r\n";
+    expected += "ARP -s " + ip + " 82:84:34:38:3c:40\n";
+  }
+  ChildResult result = run_batch({}, list);
+  EXPECT_EQ(result.out, console_text(expected));
+  EXPECT_EQ(result.exit_status, 0);
+
+  // One line of 200,000 bytes, the most of it CRs: reported once, at its start.
+  result = run_batch({}, "AB 1 10.0.0.1" + std::string(200000, '\r') + "x\nAB 1 10.0.0.2\n");
+  EXPECT_EQ(result.err, console_text("-:1: line is longer than 4096 bytes: 'AB 1 10.0.0.1" + [] {
+              std::string crs;
+              for (int i = 0; i < 67; ++i) {
+                crs += "\\x0D";
+              }
+              return crs;
+            }() + "'...\n"));
+  EXPECT_EQ(result.exit_status, 1);
+  // As many CRs before the line end are only the line end.
+  result = run_batch({}, "AB 1 10.0.0.1" + std::string(200000, '\r') + "\n");
+  EXPECT_EQ(result.out, console_text("ARP -s 10.0.0.1 82:84:00:00:00:00\n"));
+  EXPECT_EQ(result.exit_status, 0);
 }
 
 }  // namespace

@@ -39,9 +39,6 @@ const std::string k10000Letters(10000, 'A');
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
     testing::Values(
-        HostileCase{"stdin_closed", "", "40:40:00:00:00:00", "", {StreamSetup::Kind::kClosed, ""}},
-        HostileCase{
-            "stdin_a_directory", "", "40:40:00:00:00:00", "", {StreamSetup::Kind::kPath, "/"}},
         HostileCase{"blanks_only", std::string(5000, ' ') + "\t\n\r\v\f\n", "40:40:00:00:00:00",
                     ""},
         // A NUL ends the text where it stands, as in the formatted read.

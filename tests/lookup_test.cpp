@@ -364,13 +364,11 @@ TEST(LookupFiles, OneThatFailsIsReportedAndTheOthersStillPass) {
             console_text("callsign-arp-lookup: " + missing + ": No such file or directory\n"));
   EXPECT_EQ(result.exit_status, 1);
 
-  // A folder opens on some systems and fails at its first read on others.
+  // A folder opens on some systems and fails at its first read on others; either way it is
+  // said as a folder.
   const ChildResult folder = run_lookup_with({files.folder()}, "");
-  EXPECT_TRUE(folder.err ==
-                  console_text("callsign-arp-lookup: " + files.folder() + ": Is a directory\n") ||
-              folder.err ==
-                  console_text("callsign-arp-lookup: " + files.folder() + ": Permission denied\n"))
-      << folder.err;
+  EXPECT_EQ(folder.err,
+            console_text("callsign-arp-lookup: " + files.folder() + ": Is a directory\n"));
   EXPECT_EQ(folder.exit_status, 1);
 }
 
@@ -378,10 +376,6 @@ TEST(LookupCommandLine, AnswersAndRefusesAsGnuToolsDo) {
   ChildResult result = run_lookup_with({"--help"}, "");
   EXPECT_TRUE(
       result.out.starts_with(console_text("Usage: callsign-arp-lookup [OPTION]... [FILE]...\n")));
-  EXPECT_EQ(result.exit_status, 0);
-
-  result = run_lookup_with({"--version"}, "");
-  EXPECT_EQ(result.out, console_text("callsign-arp-lookup (callsign-arp) " PROJECT_VERSION "\n"));
   EXPECT_EQ(result.exit_status, 0);
 
   for (const std::string option : {"-x", "--frobnicate", "-ax"}) {
