@@ -1,5 +1,6 @@
 /* Runs a program with standard input from a file and output thrown away, and prints the peak
- * resident memory it reached, in KiB. Usage: peak_rss INPUT_FILE PROGRAM [ARG...] */
+ * resident memory it reached, in KiB. The program must exit by itself, with any status (a wrong
+ * input's exit 1 included); a signal is a failure. Usage: peak_rss INPUT_FILE PROGRAM [ARG...] */
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
   int status = 0;
   struct rusage usage;
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    fputs("peak_rss: the program did not run to a clean exit\n", stderr);
+      WEXITSTATUS(status) >= 126) {
+    fputs("peak_rss: the program did not run to an exit of its own\n", stderr);
     return 1;
   }
   printf("%ld\n", usage.ru_maxrss);

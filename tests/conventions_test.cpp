@@ -62,8 +62,8 @@ TEST(Conventions, HelpThatCannotBeWrittenIsAFailure) {
   full.output = {StreamSetup::Kind::kPath, "/dev/full"};
   for (const Tool& tool : tools()) {
     const ChildResult result = run_tool(tool, {"--help"}, "", full);
-    EXPECT_EQ(result.err, console_text(std::string(tool.name) +
-                                       ": write error: No space left on device\n"));
+    EXPECT_EQ(result.err,
+              console_text(std::string(tool.name) + ": write error: No space left on device\n"));
     EXPECT_EQ(result.exit_status, 1);
   }
 }
@@ -91,15 +91,16 @@ TEST(Conventions, FileNamesAreQuotedAsGnuToolsQuoteThem) {
   for (const Tool& tool : tools()) {
     for (const auto& c : cases) {
       const ChildResult result = run_tool(tool, {c.name});
-      EXPECT_EQ(result.err, std::string(tool.name) + ": " + c.shown + ": No such file or directory\n");
+      EXPECT_EQ(result.err,
+                std::string(tool.name) + ": " + c.shown + ": No such file or directory\n");
       EXPECT_EQ(result.exit_status, 1);
     }
   }
   // The same quoting where the batch tool names a file and a line.
   const std::string list = files.write("net list.txt", "AB 1 10.0.0.1\nAB 1 10.0.0.1\n");
   const ChildResult result = run_command(with_arguments(program.batch_command, {list}), "");
-  EXPECT_EQ(result.err, "'" + list + "':2: IP address given already at '" + list +
-                            "':1: '10.0.0.1'\n");
+  EXPECT_EQ(result.err,
+            "'" + list + "':2: IP address given already at '" + list + "':1: '10.0.0.1'\n");
 }
 
 // With standard input closed, a FILE operand must not be read again as "-".
