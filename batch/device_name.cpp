@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "batch/powershell_quotes.h"
 #include "text/ascii.h"
 
 namespace {
@@ -22,18 +23,6 @@ bool has_control_byte(std::string_view name) {
 bool is_shell_literal(char c) {
   return is_ascii_letter_or_digit(c) || c == '%' || c == '+' || c == ',' || c == '-' || c == '.' ||
          c == '@' || c == '_' || c == '=';
-}
-
-// PowerShell ends a single-quoted string at any of ' and U+2018-U+201B (E2 80 98-9B).
-std::size_t powershell_quote_length(std::string_view text) {
-  if (text.starts_with('\'')) {
-    return 1;
-  }
-  if (text.size() >= 3 && text[0] == '\xE2' && text[1] == '\x80' &&
-      static_cast<std::uint8_t>(text[2]) >= 0x98 && static_cast<std::uint8_t>(text[2]) <= 0x9B) {
-    return 3;
-  }
-  return 0;
 }
 
 }  // namespace

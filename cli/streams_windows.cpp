@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,14 @@ bool open_input(const char* operand, InputFile& file) {
   file.name = operand;
   if (std::strcmp(operand, "-") == 0) {
     file.descriptor = 0;
+    // A closed standard input is an error of its own, not an empty input.
+    const intptr_t handle = _get_osfhandle(0);
+    if (handle == -1 || handle == -2 ||
+        (GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_UNKNOWN &&
+         GetLastError() != NO_ERROR)) {
+      errno = EBADF;
+      return false;
+    }
     // A console keeps its text mode, in which Ctrl+Z at the start of a line ends the input;
     // anything else is read as the bytes it holds.
     if (!_isatty(0)) {
@@ -52,7 +61,10 @@ void use_binary_output() { _setmode(_fileno(stdout), _O_BINARY); }
 
 int output_error_reason(int error) {
   const DWORD system_error = GetLastError();
-  if (error == EINVAL && (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE)) {
+  // Windows says the pipe is being closed, or broken; Wine that it is not connected.
+  const bool broken_pipe = system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+                           system_error == ERROR_PIPE_NOT_CONNECTED;
+  if (error == EINVAL && broken_pipe) {
     return EPIPE;
   }
   return error;

@@ -131,13 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "N0CALL-7 2 44.131.91.2\n",
                  "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
                  "-Confirm:$false\n"},
-        // Inside PowerShell's single quotes each of its quote characters is written twice.
-        ListCase{
-            "powershell_quotes_doubled",
-            {"--format=powershell", "--device=Bob's \xE2\x80\x99radio"},
-            "N0CALL-7 2 44.131.91.2\n",
-            "New-NetNeighbor -InterfaceAlias 'Bob''s \xE2\x80\x99\xE2\x80\x99radio' -IPAddress "
-            "44.131.91.2 -LinkLayerAddress 9c-60-37-2e-5a-58\n"},
         ListCase{"ethers",
                  {"--format=ethers"},
                  kSampleList,
@@ -526,6 +519,26 @@ TEST(BatchList, LongInputsAreReadInBoundedPieces) {
   // As many CRs before the line end are only the line end.
   result = run_batch({}, "AB 1 10.0.0.1" + std::string(200000, '\r') + "\n");
   EXPECT_EQ(result.out, console_text("ARP -s 10.0.0.1 82:84:00:00:00:00\n"));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Inside PowerShell's single quotes each of its quote characters is written twice: ' and the
+// typographic ones, as UTF-8 on Linux and in the ANSI code page (here 1252) on Windows. Wine
+// gives a Windows program the UTF-8 arguments in that code page.
+TEST(BatchForms, PowerShellQuotesAreWrittenTwice) {
+  const std::string right_quote = program.crlf_line_ends ? "\x92" : "\xE2\x80\x99";
+  const std::string low_quote = program.crlf_line_ends ? "\x82" : "\xE2\x80\x9A";
+  const ChildResult result =
+      run_batch({"--format=powershell", "--device=Bob's \xE2\x80\x99\xE2\x80\x9Aradio"},
+                "N0CALL-7 2 44.131.91.2\n");
+  EXPECT_EQ(result.out, console_text("New-NetNeighbor -InterfaceAlias 'Bob''s " + right_quote +
+                                     right_quote + low_quote + low_quote +
+                                     "radio' -IPAddress 44.131.91.2 -LinkLayerAddress "
+                                     "9c-60-37-2e-5a-58\n"));
   EXPECT_EQ(result.exit_status, 0);
 }
 

@@ -110,14 +110,21 @@ TEST(Conventions, AClosedStandardInputIsAnError) {
   const std::string list = files.write("list.txt", "N0CALL-7 2 44.131.91.2\n");
   ChildOptions closed;
   closed.input = {StreamSetup::Kind::kClosed, ""};
+  // Wine hands a Windows program a closed descriptor as a handle whose reads fail with "Invalid
+  // argument"; Windows itself has no handle there.
+  const auto closed_error = [](const std::string& tool) {
+    return console_text(
+        tool + ": -: " + (program.crlf_line_ends ? "Invalid argument" : "Bad file descriptor") +
+        "\n");
+  };
   ChildResult result = run_tool(tools()[0], {table, "-"}, "", closed);
   EXPECT_EQ(result.out, "9c:60:37:2e:5a:58    N0CALL-7 port 2\n");
-  EXPECT_EQ(result.err, console_text("callsign-arp-lookup: -: Bad file descriptor\n"));
+  EXPECT_EQ(result.err, closed_error("callsign-arp-lookup"));
   EXPECT_EQ(result.exit_status, 1);
 
   result = run_tool(tools()[1], {list, "-"}, "", closed);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, console_text("callsign-arp-batch: -: Bad file descriptor\n"));
+  EXPECT_EQ(result.err, closed_error("callsign-arp-batch"));
   EXPECT_EQ(result.exit_status, 1);
 
   // Standard input is read once, however often "-" is named: the second finds its end.
@@ -186,6 +193,33 @@ TEST(Conventions, TheDialogueWaitsForTheLastEnterOnAnOpenPipe) {
   EXPECT_TRUE(dialogue.stays_waiting(program.quiet_period));
   dialogue.type("\n");
   EXPECT_EQ(dialogue.wait_for_exit(program.allowance), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that has gone: the write fails with a broken pipe, said so, with exit status 1.
+// SIGPIPE is ignored, as a shell's caller may have it, so that the program sees the error.
+TEST(Conventions, ABrokenPipeIsSaidToBeOne) {
+  std::string list;
+  for (int i = 0; i < 30000; ++i) {
+    list += "ABCDEF 1 10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "\n";
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+    std::string input;
+  } cases[] = {{"callsign-arp-lookup", program.lookup_command, std::string(1 << 20, 'x')},
+               {"callsign-arp-batch", program.batch_command, list}};
+  for (const auto& c : cases) {
+    std::vector<std::string> command = {
+        "sh", "-c", "trap '' PIPE; { \"$@\"; echo \"status $?\" >&2; } | head -c 0", "sh"};
+    command.insert(command.end(), c.command.begin(), c.command.end());
+    const ChildResult result = run_command(command, c.input);
+    EXPECT_EQ(result.err,
+              console_text(std::string(c.name) + ": write error: Broken pipe\n") + "status 1\n");
+  }
 }
 
 }  // namespace
