@@ -17,6 +17,10 @@ template <typename AddressOf>
 std::uint32_t find_or_add(AddressIndex& index, std::uint32_t address, std::uint32_t number,
                           AddressOf address_of);
 
+// The number of the entry that holds `address`, or -1 when none does.
+template <typename AddressOf>
+long find_address(const AddressIndex& index, std::uint32_t address, AddressOf address_of);
+
 // Multiplicative hashing spreads the addresses of one subnet, which differ in their low bits:
 // the product's high half depends on every bit of the address.
 inline std::size_t address_slot(std::uint32_t address, std::size_t slot_count) {
@@ -50,4 +54,18 @@ std::uint32_t find_or_add(AddressIndex& index, std::uint32_t address, std::uint3
   index.slots[at] = number + 1;
   ++index.count;
   return number;
+}
+
+template <typename AddressOf>
+long find_address(const AddressIndex& index, std::uint32_t address, AddressOf address_of) {
+  if (index.slots.empty()) {
+    return -1;
+  }
+  for (std::size_t at = address_slot(address, index.slots.size()); index.slots[at] != 0;
+       at = (at + 1) & (index.slots.size() - 1)) {
+    if (address_of(index.slots[at] - 1) == address) {
+      return static_cast<long>(index.slots[at] - 1);
+    }
+  }
+  return -1;
 }

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "batch/apply.h"
 #include "batch/command_forms.h"
 #include "batch/device_name.h"
 #include "batch/ipv4_address.h"
+#include "batch/neighbour_table.h"
 #include "batch/station_list.h"
 #include "cli/command_line.h"
 #include "cli/inputs.h"
@@ -34,6 +36,11 @@ const ProgramInfo kProgram{
     "  -d, --delete             write the commands that remove the entries instead\n"
     "  -H, --hyphens            arp: join the bytes with '-' (9c-60-37-2e-5a-58)\n"
     "  -i, --interface=ADDRESS  arp: the interface with this IPv4 address gets them\n"
+    "      --apply              make the neighbour table of --device match the lists\n"
+    "                           (Linux; says each change, then how many of each)\n"
+    "      --prune              with --apply: also remove the device's PERMANENT\n"
+    "                           entries of stations the lists do not name\n"
+    "  -n, --dry-run            with --apply: say what would change, change nothing\n"
     "      --help               display this help and exit\n"
     "      --version            output version information and exit\n"
     "\n"
@@ -66,14 +73,50 @@ CommandForm read_form(const char* text) {
 // The options that were given, before they are checked against each other.
 struct GivenOptions {
   CommandForm form = CommandForm::kArp;
+  bool form_given = false;
+  bool apply = false;
+  bool prune = false;
+  bool dry_run = false;
   const char* device = nullptr;
   const char* interface_address = nullptr;
   bool hyphens = false;
   bool delete_entries = false;
 };
 
-CommandSettings settings_for(const GivenOptions& given) {
+// What the command line asks for: commands written in a form, or the table itself changed.
+struct Settings {
+  CommandSettings commands;
+  bool apply = false;
+  ApplySettings table;
+};
+
+ApplySettings apply_settings_for(const GivenOptions& given) {
+  if (kNeighbourTableMissing != nullptr) {
+    refuse(kNeighbourTableMissing);
+  }
+  if (given.form_given || given.hyphens || given.interface_address != nullptr) {
+    refuse("--apply changes the table itself: it takes no --format, --hyphens or --interface");
+  }
+  if (given.device == nullptr) {
+    refuse("--apply needs --device=NAME, the interface whose table it changes");
+  }
+  const std::string fault = device_name_fault(CommandForm::kIp, given.device);
+  if (!fault.empty()) {
+    refuse("--device: " + fault + ": " + quoted_text(given.device));
+  }
+  ApplySettings settings;
+  settings.device = given.device;
+  settings.mode = given.delete_entries ? TableMode::kDelete : TableMode::kApply;
+  settings.prune = given.prune;
+  settings.dry_run = given.dry_run;
+  return settings;
+}
+
+CommandSettings command_settings_for(const GivenOptions& given) {
   const CommandForm form = given.form;
+  if (given.prune || given.dry_run) {
+    refuse(std::string(given.prune ? "--prune" : "--dry-run") + " goes with --apply");
+  }
   const std::string format = std::string("--format=") + form_name(form);
   const bool arp = form == CommandForm::kArp;
   if (given.hyphens && !arp) {
@@ -106,8 +149,13 @@ CommandSettings settings_for(const GivenOptions& given) {
   return settings;
 }
 
-CommandSettings read_options(int argc, char** argv) {
+enum : int { kApplyOption = kVersionOption + 1, kPruneOption };
+
+Settings read_options(int argc, char** argv) {
   static const option kLongOptions[] = {{"format", required_argument, nullptr, 'f'},
+                                        {"apply", no_argument, nullptr, kApplyOption},
+                                        {"prune", no_argument, nullptr, kPruneOption},
+                                        {"dry-run", no_argument, nullptr, 'n'},
                                         {"device", required_argument, nullptr, 'D'},
                                         {"delete", no_argument, nullptr, 'd'},
                                         {"hyphens", no_argument, nullptr, 'H'},
@@ -115,10 +163,20 @@ CommandSettings read_options(int argc, char** argv) {
                                         CALLSIGN_ARP_STANDARD_OPTIONS,
                                         {nullptr, 0, nullptr, 0}};
   GivenOptions given;
-  for (int option; (option = next_option(kProgram, argc, argv, "f:D:dHi:", kLongOptions)) != -1;) {
+  for (int option; (option = next_option(kProgram, argc, argv, "f:D:dHi:n", kLongOptions)) != -1;) {
     switch (option) {
       case 'f':
         given.form = read_form(optarg);
+        given.form_given = true;
+        break;
+      case kApplyOption:
+        given.apply = true;
+        break;
+      case kPruneOption:
+        given.prune = true;
+        break;
+      case 'n':
+        given.dry_run = true;
         break;
       case 'D':
         given.device = optarg;
@@ -144,7 +202,14 @@ CommandSettings read_options(int argc, char** argv) {
         break;
     }
   }
-  return settings_for(given);
+  Settings settings;
+  settings.apply = given.apply;
+  if (given.apply) {
+    settings.table = apply_settings_for(given);
+  } else {
+    settings.commands = command_settings_for(given);
+  }
+  return settings;
 }
 
 void report_wrong_line(void*, const std::string& message) {
@@ -185,7 +250,7 @@ void write_commands(const StationList& list, const CommandSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandSettings settings = read_options(argc, argv);
+  const Settings settings = read_options(argc, argv);
   const Operands operands = input_operands(argc, argv);
 
   StationList list;
@@ -196,6 +261,9 @@ int main(int argc, char** argv) {
   if (!all_read || list.wrong_lines > 0) {
     return 1;
   }
-  write_commands(list, settings);
+  if (settings.apply) {
+    return apply_to_table(kProgram.name, settings.table, list);
+  }
+  write_commands(list, settings.commands);
   return finish_output(kProgram.name);
 }

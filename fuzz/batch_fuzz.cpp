@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(whole.reports == pieces.reports);
   require(whole.entries.size() == pieces.entries.size());
   for (std::size_t i = 0; i < whole.entries.size(); ++i) {
-    require(std::memcmp(&whole.entries[i], &pieces.entries[i], sizeof(StationEntry)) == 0);
+    const StationEntry& a = whole.entries[i];
+    const StationEntry& b = pieces.entries[i];
+    require(a.ip_address == b.ip_address && a.hardware_address == b.hardware_address &&
+            a.place.input == b.place.input && a.place.line == b.place.line);
   }
 
   std::set<std::uint32_t> addresses;

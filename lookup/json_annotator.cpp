@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "encoding/hardware_address.h"
+#include "encoding/station_rule.h"
 #include "lookup/address_forms.h"
-#include "lookup/station_rule.h"
 #include "text/ascii.h"
 #include "text/byte_order_marks.h"
 

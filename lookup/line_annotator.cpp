@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lookup/station_rule.h"
-#include "lookup/station_text.h"
+#include "encoding/station_rule.h"
+#include "encoding/station_text.h"
 
 namespace {
 

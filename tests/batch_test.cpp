@@ -469,6 +469,8 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
       {{"-f", "powershell", "-D", ""}, "--device: an interface name is not empty: ''"},
       {{"--interface=44.1"}, "--interface: not an IPv4 address in dotted decimal: '44.1'"},
       {{"--interface=44.1.1.01"}, "--interface: part 01 has a leading zero: '44.1.1.01'"},
+      {{"--prune"}, "--prune goes with --apply"},
+      {{"-n"}, "--dry-run goes with --apply"},
       {{"--format"}, "option '--format' requires an argument"},
       {{"-D"}, "option '-D' requires an argument"},
   };
@@ -540,6 +542,52 @@ TEST(BatchForms, PowerShellQuotesAreWrittenTwice) {
                                      "radio' -IPAddress 44.131.91.2 -LinkLayerAddress "
                                      "9c-60-37-2e-5a-58\n"));
   EXPECT_EQ(result.exit_status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --apply's own refusals; the Windows build refuses it whole.
+TEST(BatchCommandLine, RefusesWhatApplyCannotTake) {
+  const std::string hint = "Try 'callsign-arp-batch --help' for more information.\n";
+  const std::string windows =
+      "--apply changes Linux's neighbour table; on Windows, write the commands with "
+      "--format=netsh or --format=powershell";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } refusals[] = {
+      {{"--apply"}, "--apply needs --device=NAME, the interface whose table it changes"},
+      {{"--apply", "-D", "radio0", "-f", "ip"},
+       "--apply changes the table itself: it takes no --format, --hyphens or --interface"},
+      {{"--apply", "-D", "radio0", "--hyphens"},
+       "--apply changes the table itself: it takes no --format, --hyphens or --interface"},
+      {{"--apply", "-D", "radio0", "-i", "44.0.0.1"},
+       "--apply changes the table itself: it takes no --format, --hyphens or --interface"},
+      {{"--apply", "-D", "radio/0"},
+       "--device: a Linux interface name has no blank, '/' or ':': 'radio/0'"},
+  };
+  for (const auto& refusal : refusals) {
+    const ChildResult result = run_batch(refusal.arguments, kSampleList);
+    EXPECT_EQ(result.out, "");
+    const std::string error = program.crlf_line_ends ? windows : refusal.error;
+    EXPECT_EQ(result.err, console_text("callsign-arp-batch: " + error + "\n" + hint))
+        << refusal.arguments[1];
+    EXPECT_EQ(result.exit_status, 2);
+  }
+}
+
+// The lists are checked before the table is looked at: a wrong line, and nothing is touched.
+TEST(BatchApply, AWrongListTouchesNothing) {
+  if (program.crlf_line_ends) {
+    GTEST_SKIP() << "the Windows build has no --apply";
+  }
+  const ChildResult result =
+      run_batch({"--apply", "--device=no-such-device"}, "N0CALL-7 2 44.131.91.2\nAB 99 1.2.3.4\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "-:2: port is not a number from 1 to 16: '99'\n");
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 }  // namespace

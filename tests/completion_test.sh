@@ -63,6 +63,9 @@ expect "powershell" callsign-arp-batch --format=p
 expect "lo" callsign-arp-batch --device l
 expect "lo" callsign-arp-batch --device=l
 expect "net-2.txt net.txt" callsign-arp-batch -f ip net
+expect "--delete --device= --dry-run" callsign-arp-batch --d
+expect "--apply" callsign-arp-batch --ap
+expect "--prune" callsign-arp-batch --apply -D radio0 --pr
 expect "--all" callsign-arp-lookup --a
 expect "net-2.txt net.txt" callsign-arp-lookup -a n
 expect "" callsign-arp n

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "encoding/hardware_address.h"
+#include "encoding/station_rule.h"
+#include "encoding/station_text.h"
 #include "lookup/json_annotator.h"
-#include "lookup/station_rule.h"
-#include "lookup/station_text.h"
 #include "text/utf16.h"
 
 namespace {

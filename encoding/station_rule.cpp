@@ -1,4 +1,4 @@
-#include "lookup/station_rule.h"
+#include "encoding/station_rule.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "lookup/station_text.h"
+#include "encoding/station_text.h"
 
 #include <cstring>
 

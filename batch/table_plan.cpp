@@ -1,0 +1,66 @@
+#include "batch/table_plan.h"
+
+#include "encoding/station_rule.h"
+
+namespace {
+
+// The table's entries by IP address, for the look-up of each station.
+AddressIndex index_of(const std::vector<NeighbourEntry>& table) {
+  AddressIndex index;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    find_or_add(index, table[i].ip_address, static_cast<std::uint32_t>(i),
+                [&table](std::uint32_t entry) { return table[entry].ip_address; });
+  }
+  return index;
+}
+
+bool is_station_address(const HardwareAddress& address) {
+  Station station;
+  return decode_hardware_address(address, station) && is_named_station(station, false);
+}
+
+}  // namespace
+
+TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
+                             TableMode mode, bool prune) {
+  TablePlan plan;
+  const AddressIndex index = index_of(table);
+  const auto table_address = [&table](std::uint32_t entry) { return table[entry].ip_address; };
+  for (const StationEntry& station : list.entries) {
+    const long found = find_address(index, station.ip_address, table_address);
+    const NeighbourEntry* const entry =
+        found < 0 ? nullptr : &table[static_cast<std::size_t>(found)];
+    if (mode == TableMode::kDelete) {
+      if (entry == nullptr) {
+        ++plan.not_there;
+      } else {
+        plan.changes.push_back(
+            {ChangeKind::kRemove, station.ip_address, entry->hardware_address, entry});
+      }
+    } else if (entry == nullptr) {
+      plan.changes.push_back(
+          {ChangeKind::kAdd, station.ip_address, station.hardware_address, nullptr});
+    } else if (entry->state == kPermanentState && entry->has_hardware_address &&
+               entry->hardware_address == station.hardware_address) {
+      ++plan.unchanged;
+    } else {
+      plan.changes.push_back(
+          {ChangeKind::kReplace, station.ip_address, station.hardware_address, entry});
+    }
+  }
+  if (!prune) {
+    return plan;
+  }
+  const auto listed_address = [&list](std::uint32_t entry) {
+    return list.entries[entry].ip_address;
+  };
+  for (const NeighbourEntry& entry : table) {
+    if (entry.state == kPermanentState && entry.has_hardware_address &&
+        is_station_address(entry.hardware_address) &&
+        find_address(list.given, entry.ip_address, listed_address) < 0) {
+      plan.changes.push_back(
+          {ChangeKind::kRemove, entry.ip_address, entry.hardware_address, &entry});
+    }
+  }
+  return plan;
+}

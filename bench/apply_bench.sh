@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# --apply beside `ip -batch` on the same 10,000 entries, in a network namespace of its own with
+# a TAP device: the best of five runs of each on an empty table, then the best of five second
+# applies that find nothing to change. Prints the times and both ratios. Needs root.
+# Usage: apply_bench.sh BATCH-PROGRAM MAKE-STATION-LIST
+set -euo pipefail
+batch=$1
+make_list=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$make_list" 10000 >"$work/list.txt"
+"$batch" --format=ip --device=radio0 "$work/list.txt" | sed 's/^ip //' >"$work/ip-batch.txt"
+
+export BATCH=$batch WORK=$work
+unshare --net bash -euo pipefail -c '
+  ip tuntap add dev radio0 mode tap
+  ip link set radio0 up
+  nanoseconds() { date +%s%N; }
+  best() {  # best of five runs of "$@", each on a table first emptied by $EMPTY
+    local best=
+    for _ in 1 2 3 4 5; do
+      [ "$EMPTY" = yes ] && ip neigh flush dev radio0 nud permanent
+      local start end
+      start=$(nanoseconds)
+      "$@" >/dev/null
+      end=$(nanoseconds)
+      if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
+    done
+    echo "$best"
+  }
+  ip_ns=$(EMPTY=yes best ip -batch "$WORK/ip-batch.txt")
+  first_ns=$(EMPTY=yes best "$BATCH" --apply --device=radio0 "$WORK/list.txt")
+  again_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 "$WORK/list.txt")
+  awk -v ip="$ip_ns" -v first="$first_ns" -v again="$again_ns" "BEGIN {
+    printf \"apply, 10000 stations: %.4f s, ip -batch %.4f s: %.3fx its time (goal: at most 1x)\n\",
+           first / 1e9, ip / 1e9, first / ip
+    printf \"apply again, nothing to change: %.4f s: %.3fx the first (goal: under 0.1x)\n\",
+           again / 1e9, again / first
+  }"
+'
