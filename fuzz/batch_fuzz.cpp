@@ -13,6 +13,7 @@
 
 #include "batch/station_list.h"
 #include "fuzz/fuzz_support.h"
+#include "text/byte_order_marks.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ Reading read_in_pieces(std::string_view text, std::size_t piece) {
 
 // The numbers of the lines that hold more than blanks and a comment.
 std::vector<std::size_t> significant_lines(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    text.remove_prefix(3);
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    text.remove_prefix(kUtf8ByteOrderMark.size());
   }
   std::vector<std::size_t> numbers;
   for (std::size_t number = 1; !text.empty(); ++number) {

@@ -8,7 +8,7 @@ namespace {
 
 // Where the 8-bit text goes on its way out.
 void put_text(Lookup& lookup, std::string_view text, std::string& out) {
-  if (lookup.encoding == Lookup::Encoding::kUtf16Le) {
+  if (lookup.encoding == Lookup::Encoding::kUtf16) {
     encode_utf16(lookup.encoder, text, out);
   } else {
     out.append(text);
@@ -20,7 +20,7 @@ void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
     lookup.json.append(text);
     return;
   }
-  if (lookup.encoding != Lookup::Encoding::kUtf16Le) {
+  if (lookup.encoding != Lookup::Encoding::kUtf16) {
     annotate_lines(lookup.table, text, out);
     return;
   }
@@ -29,38 +29,41 @@ void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
   put_text(lookup, annotated, out);
 }
 
-// The form is known once a byte other than blanks and a byte order mark has come.
-bool decide_form(Lookup& lookup, bool at_end) {
-  std::string_view held = lookup.undecided_text;
-  for (;;) {
-    while (!held.empty() && is_json_blank(held.front())) {
-      held.remove_prefix(1);
-    }
-    if (!held.starts_with(kUtf8ByteOrderMark)) {
-      break;
-    }
-    held.remove_prefix(kUtf8ByteOrderMark.size());
-  }
-  const bool maybe_mark = !held.empty() && kUtf8ByteOrderMark.starts_with(held);
-  if ((held.empty() || maybe_mark) && !at_end) {
-    return false;
-  }
-  const bool json = !held.empty() && (held.front() == '[' || held.front() == '{');
-  lookup.form = json ? Lookup::Form::kJson : Lookup::Form::kTable;
-  return true;
-}
-
+// Until the form is known, blanks and byte order marks pass on at once: they are the same in
+// either form. The form is decided at the first other byte, so each byte is looked at once.
 void take_text(Lookup& lookup, std::string_view text, std::string& out, bool at_end) {
   if (lookup.form != Lookup::Form::kUndecided) {
     annotate_text(lookup, text, out);
     return;
   }
-  lookup.undecided_text.append(text);
-  if (decide_form(lookup, at_end)) {
-    const std::string held = std::move(lookup.undecided_text);
+  std::string joined;
+  if (!lookup.undecided_text.empty()) {
+    joined = std::move(lookup.undecided_text) + std::string(text);
     lookup.undecided_text.clear();
-    annotate_text(lookup, held, out);
+    text = joined;
   }
+  std::size_t blanks = 0;
+  for (;;) {
+    while (blanks < text.size() && is_json_blank(text[blanks])) {
+      ++blanks;
+    }
+    if (!text.substr(blanks).starts_with(kUtf8ByteOrderMark)) {
+      break;
+    }
+    blanks += kUtf8ByteOrderMark.size();
+  }
+  put_text(lookup, text.substr(0, blanks), out);
+  text.remove_prefix(blanks);
+  if (text.empty()) {
+    return;
+  }
+  if (!at_end && kUtf8ByteOrderMark.starts_with(text)) {
+    lookup.undecided_text = text;  // the start of a mark, two bytes at the most
+    return;
+  }
+  const bool json = text.front() == '[' || text.front() == '{';
+  lookup.form = json ? Lookup::Form::kJson : Lookup::Form::kTable;
+  annotate_text(lookup, text, out);
 }
 
 void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool at_end) {
@@ -71,9 +74,13 @@ void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool a
     }
     std::string held = std::move(lookup.undecided_bytes);
     lookup.undecided_bytes.clear();
-    if (std::string_view(held).starts_with(kUtf16LeByteOrderMark)) {
-      lookup.encoding = Lookup::Encoding::kUtf16Le;
-      out.append(kUtf16LeByteOrderMark);
+    const bool little_endian = std::string_view(held).starts_with(kUtf16LeByteOrderMark);
+    if (little_endian || std::string_view(held).starts_with(kUtf16BeByteOrderMark)) {
+      lookup.encoding = Lookup::Encoding::kUtf16;
+      const ByteOrder order = little_endian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+      lookup.decoder.order = order;
+      lookup.encoder.order = order;
+      out.append(held, 0, kUtf16LeByteOrderMark.size());
       held.erase(0, kUtf16LeByteOrderMark.size());
     } else {
       lookup.encoding = Lookup::Encoding::kBytes;
@@ -100,7 +107,7 @@ void finish_look_up(Lookup& lookup, std::string& out) {
   take_bytes(lookup, "", out, true);
   int left_over = -1;
   std::string text;
-  if (lookup.encoding == Lookup::Encoding::kUtf16Le) {
+  if (lookup.encoding == Lookup::Encoding::kUtf16) {
     left_over = finish_utf16(lookup.decoder, text);
     take_text(lookup, text, out, true);
   }

@@ -7,20 +7,20 @@
 #include "text/utf16.h"
 
 // The whole of what the lookup does to its input, read as one stream in pieces of any size:
-//   - input that begins with the UTF-16LE byte order mark FF FE is read as UTF-16LE and
-//     written back so, its byte order mark and the names included;
-//   - text whose first byte other than blanks and a UTF-8 byte order mark is '[' or '{' is
-//     JSON, held whole and annotated at its end (json_annotator.h), so that a text that is not
-//     well formed can still pass as it came;
+//   - input that begins with the UTF-16LE byte order mark FF FE, or the UTF-16BE one FE FF, is
+//     read as UTF-16 in that byte order and written back so, its mark and the names included;
+//   - blanks and UTF-8 byte order marks before the first other byte pass on at once; text whose
+//     first other byte is '[' or '{' is JSON, held whole and annotated at its end
+//     (json_annotator.h), so that a text that is not well formed can still pass as it came;
 //   - any other text is an ARP table, named line by line as it streams (line_annotator.h).
 struct Lookup {
-  enum class Encoding { kUndecided, kBytes, kUtf16Le };
+  enum class Encoding { kUndecided, kBytes, kUtf16 };
   enum class Form { kUndecided, kTable, kJson };
 
   Encoding encoding = Encoding::kUndecided;
   Form form = Form::kUndecided;
   std::string undecided_bytes;  // input held until its encoding is known
-  std::string undecided_text;   // text held until its form is known
+  std::string undecided_text;   // the start of a UTF-8 byte order mark, until its end comes
   Utf16Decoder decoder;
   Utf16Encoder encoder;
   LineAnnotator table;  // its every_decodable holds for the JSON text too

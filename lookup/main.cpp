@@ -18,7 +18,7 @@ const ProgramInfo kProgram{
     "station behind each station address at the end of its line: callsign, -SSID,\n"
     "radio port. Reads the tables of arp -a, arp -n and ip neigh (also JSON, as\n"
     "ip -j neigh writes it), BSD, Cisco, Huawei and HP forms of an address, and\n"
-    "UTF-16LE text with a byte order mark.\n"
+    "UTF-16 text (LE or BE) with a byte order mark.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"

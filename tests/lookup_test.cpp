@@ -234,6 +234,32 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"utf16le_beyond_ascii_and_odd_length",
                    "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s,
                    "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s},
+        // UTF-16BE, as some Windows tools save it: read and written back in its own order.
+        LookupCase{"utf16be",
+                   "\xFE\xFF\0"
+                   "9\0c\0:\0"
+                   "6\0"
+                   "0\0:\0"
+                   "3\0"
+                   "7\0:\0"
+                   "2\0e\0:\0"
+                   "5\0a\0:\0"
+                   "5\0"
+                   "8\0\n"s,
+                   "\xFE\xFF\0"
+                   "9\0c\0:\0"
+                   "6\0"
+                   "0\0:\0"
+                   "3\0"
+                   "7\0:\0"
+                   "2\0e\0:\0"
+                   "5\0a\0:\0"
+                   "5\0"
+                   "8"
+                   "\0 \0 \0 \0 \0N\0"
+                   "0\0C\0A\0L\0L\0-\0"
+                   "7\0 \0p\0o\0r\0t\0 \0"
+                   "2\0\n"s},
         LookupCase{"utf8_byte_order_mark",
                    "\xEF\xBB\xBF"
                    "9c:60:37:2e:5a:58\n",

@@ -129,10 +129,10 @@ bool is_json(std::string_view text) {
            (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) {
       text.remove_prefix(1);
     }
-    if (!text.starts_with("\xEF\xBB\xBF")) {
+    if (!text.starts_with(kUtf8ByteOrderMark)) {
       break;
     }
-    text.remove_prefix(3);
+    text.remove_prefix(kUtf8ByteOrderMark.size());
   }
   return !text.empty() && (text[0] == '[' || text[0] == '{');
 }
@@ -145,15 +145,19 @@ std::string annotated_text(std::string_view text, bool every_decodable) {
 }  // namespace
 
 std::string annotated_whole(std::string_view text, bool every_decodable) {
-  if (!text.starts_with(kUtf16LeByteOrderMark)) {
+  const bool little_endian = text.starts_with(kUtf16LeByteOrderMark);
+  if (!little_endian && !text.starts_with(kUtf16BeByteOrderMark)) {
     return annotated_text(text, every_decodable);
   }
+  const ByteOrder order = little_endian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
   Utf16Decoder decoder;
+  decoder.order = order;
   std::string decoded;
   decode_utf16(decoder, text.substr(kUtf16LeByteOrderMark.size()), decoded);
   const int left_over = finish_utf16(decoder, decoded);
   Utf16Encoder encoder;
-  std::string result(kUtf16LeByteOrderMark);
+  encoder.order = order;
+  std::string result(text.substr(0, kUtf16LeByteOrderMark.size()));
   encode_utf16(encoder, annotated_text(decoded, every_decodable), result);
   if (left_over >= 0) {
     result += static_cast<char>(left_over);

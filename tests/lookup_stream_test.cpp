@@ -1,0 +1,91 @@
+// The lookup in-process: each fixture fed in pieces of every size, so that the streaming (held
+// CRs, runs across reads, a byte order mark split, the form decided after blanks) gives
+// exactly what the whole-text reading gives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "lookup/lookup.h"
+#include "tests/support/annotated_whole.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string utf16(std::string_view text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : text) {
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
+  }
+  return bytes;
+}
+
+std::string looked_up(std::string_view input, std::size_t piece, bool every_decodable) {
+  Lookup lookup;
+  lookup.table.every_decodable = every_decodable;
+  std::string out;
+  for (std::size_t at = 0; at < input.size(); at += piece) {
+    look_up(lookup, input.substr(at, piece), out);
+  }
+  finish_look_up(lookup, out);
+  return out;
+}
+
+const std::string kFixtures[] = {
+    "  44.131.91.2    9c-60-37-2e-5a-58     static\r\n  192.168.1.1  00-11-22-33-44-55  "
+    "dynamic\r\n",
+    "44.131.91.3 dev ax0 lladdr 9c:60:37:2e:5a:58 PERMANENT\n8e:68:2c:30:34:0 9c60.372e.5a58\r\r\n",
+    "a 8e682c-303400\r",
+    "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n",
+    "   \n",
+    "x",
+    "",
+    "\r\n\r\n\t [\n  {\n    \"lladdr\": \"9c:60:37:2e:5a:58\",\n    \"state\": [\"PERMANENT\"]\n  "
+    "}\n]\n",
+    "\xEF\xBB\xBF{\"a\": \"8e-68-2c-30-34-00\"}",
+    "\n\xEF\xBB\xBF \xEF\xBB\xBF"
+    "9c:60:37:2e:5a:58\n",
+    "\xEF\xBB",
+    "{\"a\": \"9c:60:37:2e:5a:58\"",  // not JSON: passes as it came
+    utf16("44.131.91.2 9c-60-37-2e-5a-58\r\n", false),
+    utf16("44.131.91.2 9c-60-37-2e-5a-58\r\n", true),
+    utf16("{\"a\": \"8e-68-2c-30-34-00\"}", true),
+    utf16("9c:60:37:2e:5a:58", false) + "A",
+    "\xFE\xFF\x00",
+    "\xFF"s,
+};
+
+TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
+  for (const std::string& fixture : kFixtures) {
+    for (const bool every_decodable : {false, true}) {
+      const std::string whole = annotated_whole(fixture, every_decodable);
+      for (std::size_t piece = 1; piece <= fixture.size() + 1; ++piece) {
+        ASSERT_EQ(looked_up(fixture, piece, every_decodable), whole)
+            << "pieces of " << piece << " bytes of: " << fixture;
+      }
+    }
+  }
+}
+
+// The form is decided at the first byte other than blanks and marks; until then what comes
+// passes on at once.
+TEST(LookupStream, BlanksBeforeTheFirstOtherBytePassOnAtOnce) {
+  Lookup lookup;
+  std::string out;
+  look_up(lookup, " \r\n\t\xEF\xBB\xBF\n", out);
+  EXPECT_EQ(out, " \r\n\t\xEF\xBB\xBF\n");
+  out.clear();
+  look_up(lookup, "\xEF\xBB", out);
+  EXPECT_EQ(out, "");  // the start of a mark waits for its end
+  look_up(lookup, "\xBF{\"a\": \"9c:60:37:2e:5a:58\"}", out);
+  EXPECT_EQ(out, "\xEF\xBB\xBF");  // JSON is held whole
+  finish_look_up(lookup, out);
+  EXPECT_EQ(out,
+            "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", "
+            "\"ssid\": 7, \"port\": 2}}");
+}
+
+}  // namespace
