@@ -36,3 +36,18 @@ std::size_t write_station_text(const Station& station, char* text) {
   end = append_number(end, station.port_index + 1u);
   return static_cast<std::size_t>(end - text);
 }
+
+void append_station_member(const Station& station, std::string& member) {
+  member += "\"station\": {\"callsign\": \"";
+  member.append(station.callsign, station.callsign_length);
+  if (station.is_broadcast) {
+    member += "\", \"broadcast\": true}";
+    return;
+  }
+  char number[2];
+  member += "\", \"ssid\": ";
+  member.append(number, append_number(number, station.ssid));
+  member += ", \"port\": ";
+  member.append(number, append_number(number, station.port_index + 1u));
+  member += '}';
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "encoding/hardware_address.h"
 
@@ -11,3 +12,9 @@ constexpr std::size_t kStationTextCapacity = 24;
 // then " port " and the port counted from 1, as in "ABCDEF-15 port 16" or "X1Y port 2"; the
 // broadcast is "QST (broadcast)". Returns the length; nothing is terminated.
 std::size_t write_station_text(const Station& station, char* text);
+
+// The same station as the JSON member the lookup adds beside its address:
+//   "station": {"callsign": "N0CALL", "ssid": 7, "port": 2}
+//   "station": {"callsign": "QST", "broadcast": true}
+// Appended to `member`.
+void append_station_member(const Station& station, std::string& member);

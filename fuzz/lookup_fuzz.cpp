@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + (data[0] & 0x7F);
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  Lookup lookup;
-  lookup.table.every_decodable = every_decodable;
+  Lookup lookup = make_lookup(every_decodable);
   std::string written;
   for (std::size_t at = 0; at < input.size(); at += piece) {
     look_up(lookup, input.substr(at, piece), written);

@@ -1,8 +1,7 @@
 #include "lookup/lookup.h"
 
 #include <cstddef>
-
-#include "lookup/json_annotator.h"
+#include <string>
 
 namespace {
 
@@ -15,17 +14,26 @@ void put_text(Lookup& lookup, std::string_view text, std::string& out) {
   }
 }
 
-void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
+// JSON as long as it lasts, then table text.
+void annotate(Lookup& lookup, std::string_view text, std::string& annotated) {
   if (lookup.form == Lookup::Form::kJson) {
-    lookup.json.append(text);
-    return;
+    const std::size_t json = read_json(lookup.json, text, annotated);
+    if (json == text.size()) {
+      return;
+    }
+    lookup.form = Lookup::Form::kTable;
+    text.remove_prefix(json);
   }
+  annotate_lines(lookup.table, text, annotated);
+}
+
+void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
   if (lookup.encoding != Lookup::Encoding::kUtf16) {
-    annotate_lines(lookup.table, text, out);
+    annotate(lookup, text, out);
     return;
   }
   std::string annotated;
-  annotate_lines(lookup.table, text, annotated);
+  annotate(lookup, text, annotated);
   put_text(lookup, annotated, out);
 }
 
@@ -99,6 +107,13 @@ void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool a
 
 }  // namespace
 
+Lookup make_lookup(bool every_decodable) {
+  Lookup lookup;
+  lookup.table.every_decodable = every_decodable;
+  lookup.json.every_decodable = every_decodable;
+  return lookup;
+}
+
 void look_up(Lookup& lookup, std::string_view input, std::string& out) {
   take_bytes(lookup, input, out, false);
 }
@@ -113,8 +128,7 @@ void finish_look_up(Lookup& lookup, std::string& out) {
   }
   text.clear();
   if (lookup.form == Lookup::Form::kJson) {
-    text = annotate_json(lookup.json, lookup.table.every_decodable);
-    lookup.json.clear();
+    finish_json(lookup.json, text);
   } else {
     finish_lines(lookup.table, text);
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "lookup/json_stream.h"
 #include "lookup/line_annotator.h"
 #include "text/utf16.h"
 
@@ -10,8 +11,8 @@
 //   - input that begins with the UTF-16LE byte order mark FF FE, or the UTF-16BE one FE FF, is
 //     read as UTF-16 in that byte order and written back so, its mark and the names included;
 //   - blanks and UTF-8 byte order marks before the first other byte pass on at once; text whose
-//     first other byte is '[' or '{' is JSON, held whole and annotated at its end
-//     (json_annotator.h), so that a text that is not well formed can still pass as it came;
+//     first other byte is '[' or '{' is JSON, annotated as it streams (json_stream.h), until a
+//     byte breaks its grammar: from that byte on the rest is read as a table;
 //   - any other text is an ARP table, named line by line as it streams (line_annotator.h).
 struct Lookup {
   enum class Encoding { kUndecided, kBytes, kUtf16 };
@@ -23,9 +24,12 @@ struct Lookup {
   std::string undecided_text;   // the start of a UTF-8 byte order mark, until its end comes
   Utf16Decoder decoder;
   Utf16Encoder encoder;
-  LineAnnotator table;  // its every_decodable holds for the JSON text too
-  std::string json;     // the whole JSON text
+  LineAnnotator table;
+  JsonStream json;
 };
+
+// A lookup that names every decodable address, or only callsign shapes.
+Lookup make_lookup(bool every_decodable);
 
 // Appends to `out` all of what `input` gives that can be written yet.
 void look_up(Lookup& lookup, std::string_view input, std::string& out);

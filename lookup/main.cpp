@@ -60,12 +60,11 @@ bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
 int main(int argc, char** argv) {
   static const option kLongOptions[] = {
       {"all", no_argument, nullptr, 'a'}, CALLSIGN_ARP_STANDARD_OPTIONS, {nullptr, 0, nullptr, 0}};
-  Lookup lookup;
+  bool every_decodable = false;
   for (int option; (option = next_option(kProgram, argc, argv, "a", kLongOptions)) != -1;) {
-    if (option == 'a') {
-      lookup.table.every_decodable = true;
-    }
+    every_decodable = every_decodable || option == 'a';
   }
+  Lookup lookup = make_lookup(every_decodable);
   use_binary_output();
 
   const Operands operands = input_operands(argc, argv);

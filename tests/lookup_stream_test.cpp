@@ -24,8 +24,7 @@ std::string utf16(std::string_view text, bool big_endian) {
 }
 
 std::string looked_up(std::string_view input, std::size_t piece, bool every_decodable) {
-  Lookup lookup;
-  lookup.table.every_decodable = every_decodable;
+  Lookup lookup = make_lookup(every_decodable);
   std::string out;
   for (std::size_t at = 0; at < input.size(); at += piece) {
     look_up(lookup, input.substr(at, piece), out);
@@ -56,13 +55,31 @@ const std::string kFixtures[] = {
     utf16("9c:60:37:2e:5a:58", false) + "A",
     "\xFE\xFF\x00",
     "\xFF"s,
+    // JSON: its members placed across every boundary, and its faults.
+    "[\n  {\n    \"dst\": \"44.131.91.2\",\n    \"lladdr\": \"9c:60:37:2e:5a:58\",\r\n"
+    "    \"state\": [\"PERMANENT\"]\n  },\n  {\"lladdr\": \"8e-68-2c-30-34-00\"}\n]\n",
+    "{\"b\":\"9c:60:37:2e:5a:58\"}\n{\"b\":\"8e-68-2c-30-34-00\",\"station\":0}\n[1] x\n",
+    "{\"a\": {\"b\": \"9c:60:37:2e:5a:58\", \"c\": {\"d\": \"8e682c-303400\"}}, \"e\": "
+    "\"9c:60:37:2e:5a:58\"}",
+    "{\"a\": \"x\ty\", \"b\": \"9c:60:37:2e:5a:58\"}\n9c:60:37:2e:5a:58\r\n",
+    "{\"st\\u0061tion\": 1, \"b\": \"9c:60:37:2e:5a:58\"} {\"b\": \"9c:60:37:2e:5a:58\"}",
+    "[-0.5e+3, true, false, null, \"\\u00e9\\\"\", {}] [{\"b\": \"9c:60:37:2e:5a:58\", \"c\": tru",
+    "[NEIGH]44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 PERMANENT\r\n",
+    "{\"a\": 01, \"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\"b\": \"9c:60:37:2e:5a:58\"",
+    "{\n" + std::string(300, ' ') + "\"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\n" + std::string(256, '\t') + "\"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65530, 'x') + "\"}",
+    "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65540, 'x') + "\"}",
+    utf16("[{\"b\": \"9c:60:37:2e:5a:58\"}] x 8e-68-2c-30-34-00", true),
 };
 
 TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
   for (const std::string& fixture : kFixtures) {
     for (const bool every_decodable : {false, true}) {
       const std::string whole = annotated_whole(fixture, every_decodable);
-      for (std::size_t piece = 1; piece <= fixture.size() + 1; ++piece) {
+      // Every size up to 300 bytes, then a few larger ones for the long fixtures.
+      for (std::size_t piece = 1; piece <= fixture.size() + 1; piece += piece < 300 ? 1 : 4099) {
         ASSERT_EQ(looked_up(fixture, piece, every_decodable), whole)
             << "pieces of " << piece << " bytes of: " << fixture;
       }
@@ -80,12 +97,13 @@ TEST(LookupStream, BlanksBeforeTheFirstOtherBytePassOnAtOnce) {
   out.clear();
   look_up(lookup, "\xEF\xBB", out);
   EXPECT_EQ(out, "");  // the start of a mark waits for its end
-  look_up(lookup, "\xBF{\"a\": \"9c:60:37:2e:5a:58\"}", out);
-  EXPECT_EQ(out, "\xEF\xBB\xBF");  // JSON is held whole
-  finish_look_up(lookup, out);
+  look_up(lookup, "\xBF{\"a\": \"9c:60:37:2e:5a:58\"", out);
+  EXPECT_EQ(out, "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\"");  // the rest waits for the '}'
+  look_up(lookup, "}\n", out);
   EXPECT_EQ(out,
             "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", "
-            "\"ssid\": 7, \"port\": 2}}");
+            "\"ssid\": 7, \"port\": 2}}\n");
+  finish_look_up(lookup, out);
 }
 
 }  // namespace

@@ -545,3 +545,84 @@ TEST(Lookup, NamesTheStationTheDialogueWasAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kMember = "\"b\": \"9c:60:37:2e:5a:58\"";
+const std::string kNamed =
+    kMember + ", \"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2}";
+const std::string kLineNames = "    N0CALL-7 port 2";
+
+// JSON checked as it streams: valid JSON gets its members; at the first byte that breaks the
+// grammar, the rest is a table, named the table way.
+INSTANTIATE_TEST_SUITE_P(
+    JsonRule, Lookup,
+    testing::Values(
+        LookupCase{"null_beside", "{\"a\": null, " + kMember + "}",
+                   "{\"a\": null, " + kNamed + "}"},
+        LookupCase{"escaped_slash", "{\"a\": \"\\/\", " + kMember + "}",
+                   "{\"a\": \"\\/\", " + kNamed + "}"},
+        LookupCase{"numbers", "{\"a\": [1.5, 1E5, -1, 0, -0.0e+1], " + kMember + "}",
+                   "{\"a\": [1.5, 1E5, -1, 0, -0.0e+1], " + kNamed + "}"},
+        LookupCase{"empty_array_beside", "{\"a\": [], " + kMember + "}",
+                   "{\"a\": [], " + kNamed + "}"},
+        LookupCase{"leading_blank", " \n{" + kMember + "}", " \n{" + kNamed + "}"},
+        LookupCase{
+            "tab_indented", "{\n\t" + kMember + "\n}\n",
+            "{\n\t" + kMember +
+                ",\n\t\"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2}\n}\n"},
+        LookupCase{"crlf_indented", "{\r\n  " + kMember + ",\r\n  \"c\": 1\r\n}\r\n",
+                   "{\r\n  " + kMember +
+                       ",\r\n  \"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2},"
+                       "\r\n  \"c\": 1\r\n}\r\n"},
+        LookupCase{
+            "json_lines", "{\"b\":\"9c:60:37:2e:5a:58\"}\n{\"b\":\"8e-68-2c-30-34-00\"}\n",
+            "{\"b\":\"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", \"ssid\": "
+            "7, \"port\": 2}}\n{\"b\":\"8e-68-2c-30-34-00\", \"station\": {\"callsign\": "
+            "\"G4ABC\", \"ssid\": 0, \"port\": 1}}\n"},
+        // No member name twice: an object with a "station" of its own, before or after, and
+        // the second address of an object, get none.
+        LookupCase{"station_after", "{" + kMember + ", \"station\": 1}",
+                   "{" + kMember + ", \"station\": 1}"},
+        LookupCase{"station_before", "{\"station\": 1, " + kMember + "}",
+                   "{\"station\": 1, " + kMember + "}"},
+        LookupCase{"station_escaped", "{" + kMember + ", \"st\\u0061tion\": 1}",
+                   "{" + kMember + ", \"st\\u0061tion\": 1}"},
+        LookupCase{"annotated_again", "{" + kNamed + "}", "{" + kNamed + "}"},
+        LookupCase{"two_addresses", "{" + kMember + ", \"c\": \"8e-68-2c-30-34-00\"}",
+                   "{" + kNamed + ", \"c\": \"8e-68-2c-30-34-00\"}"},
+        // A fault: what came before stays as it came, the rest is a table.
+        LookupCase{"tab_in_a_string", "{\"a\": \"x\ty\", " + kMember + "}",
+                   "{\"a\": \"x\ty\", " + kMember + "}" + kLineNames},
+        LookupCase{"bad_unicode_escape", "{\"a\": \"\\u00eZ\", " + kMember + "}",
+                   "{\"a\": \"\\u00eZ\", " + kMember + "}" + kLineNames},
+        LookupCase{"minus_alone", "{\"a\": -, " + kMember + "}",
+                   "{\"a\": -, " + kMember + "}" + kLineNames},
+        LookupCase{"leading_zero", "{\"a\": 01, " + kMember + "}",
+                   "{\"a\": 01, " + kMember + "}" + kLineNames},
+        LookupCase{"value_then_text", "{" + kMember + "} x", "{" + kNamed + "} x"},
+        LookupCase{"no_blank_between_values", "[][{" + kMember + "}]",
+                   "[][{" + kMember + "}]" + kLineNames},
+        LookupCase{
+            "ip_monitor", "[NEIGH]44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 PERMANENT\n",
+            "[NEIGH]44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 PERMANENT" + kLineNames + "\n"},
+        LookupCase{"ip_ts_monitor",
+                   "[2026-12-19T00:14:31.714048] 44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 "
+                   "PERMANENT\n[ax0]\n8e-68-2c-30-34-00\n",
+                   "[2026-12-19T00:14:31.714048] 44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 "
+                   "PERMANENT" +
+                       kLineNames + "\n[ax0]\n8e-68-2c-30-34-00    G4ABC port 1\n"},
+        LookupCase{"kernel_log", "[    0.000000] Linux version 6.1 9c:60:37:2e:5a:58\n",
+                   "[    0.000000] Linux version 6.1 9c:60:37:2e:5a:58" + kLineNames + "\n"}),
+    [](const testing::TestParamInfo<LookupCase>& param_info) { return param_info.param.name; });
+
+// An object that stays open too long after its address gets no member: what follows the
+// address is held only so far.
+TEST(LookupJson, HoldsNoMoreThanItsLimit) {
+  const std::string filler = "\"c\": \"" + std::string(70000, 'x') + "\"";
+  const std::string text = "[{" + kMember + ", " + filler + "}, {" + kMember + ", \"c\": 1}]";
+  const ChildResult result = run_lookup(text);
+  EXPECT_TRUE(result.out == "[{" + kMember + ", " + filler + "}, {" + kNamed + ", \"c\": 1}]");
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+#include "lookup/json_stream.h"
+
+#include "encoding/hardware_address.h"
+#include "encoding/station_rule.h"
+#include "encoding/station_text.h"
+#include "lookup/address_forms.h"
+#include "text/ascii.h"
+
+namespace {
+
+using Expect = JsonStream::Expect;
+using Token = JsonStream::Token;
+
+// What each open container is.
+enum Level : std::uint8_t {
+  kObject = 1,
+  kHasStation = 2,     // an object with a "station" member of its own
+  kAddressSeen = 4,    // an object whose first address member was met
+  kMemberPending = 8,  // ... and whose new member waits for its end
+};
+
+// A number's grammar, one state a byte.
+enum NumberState : std::uint8_t {
+  kAfterMinus,
+  kAfterZero,
+  kInteger,
+  kAfterDot,
+  kFraction,
+  kAfterE,
+  kAfterExponentSign,
+  kExponent,
+};
+
+constexpr std::size_t kLongestIndent = 256;  // a key after more stands as if mid-line
+constexpr std::string_view kStationKey = "station";
+
+bool number_may_end(std::uint8_t state) {
+  return state == kAfterZero || state == kInteger || state == kFraction || state == kExponent;
+}
+
+// The next state of a number after `c`, or 0xFF when `c` is no part of it.
+std::uint8_t next_number_state(std::uint8_t state, char c) {
+  const bool digit = is_ascii_digit(c);
+  switch (state) {
+    case kAfterMinus:
+      return c == '0' ? kAfterZero : digit ? kInteger : 0xFF;
+    case kAfterZero:
+    case kInteger:
+      if (digit) {
+        return state == kInteger ? kInteger : 0xFF;
+      }
+      return c == '.' ? kAfterDot : (c == 'e' || c == 'E') ? kAfterE : 0xFF;
+    case kAfterDot:
+    case kFraction:
+      if (digit) {
+        return kFraction;
+      }
+      return state == kFraction && (c == 'e' || c == 'E') ? kAfterE : 0xFF;
+    case kAfterE:
+      return digit ? kExponent : (c == '+' || c == '-') ? kAfterExponentSign : 0xFF;
+    default:
+      return digit ? kExponent : 0xFF;
+  }
+}
+
+// Sends the bytes read so far on their way: to `out`, or held while a member is pending.
+struct Sink {
+  JsonStream& json;
+  std::string_view text;
+  std::string& out;
+  std::size_t unwritten = 0;
+
+  void write_to(std::size_t end) {
+    std::string& to = json.pending.empty() ? out : json.held;
+    to.append(text.substr(unwritten, end - unwritten));
+    unwritten = end;
+  }
+};
+
+// The oldest pending member is given up: what is held before the next one is written.
+void give_up_oldest(JsonStream& json, std::string& out) {
+  const JsonStream::Pending& oldest = json.pending.front();
+  json.levels[oldest.level] &= static_cast<std::uint8_t>(~kMemberPending);
+  const std::size_t end = json.pending.size() > 1 ? json.pending[1].held_at : json.held.size();
+  out.append(json.held, 0, end);
+  json.held.erase(0, end);
+  json.pending.erase(json.pending.begin());
+  for (JsonStream::Pending& later : json.pending) {
+    later.held_at -= end;
+  }
+}
+
+// The member that the object at the top closes with is added, or not; then, when nothing is
+// pending any more, what was held is written.
+void settle_latest(JsonStream& json, std::string& out, std::uint64_t close_at, bool add) {
+  const JsonStream::Pending& latest = json.pending.back();
+  json.levels[latest.level] &= static_cast<std::uint8_t>(~kMemberPending);
+  if (add && close_at - latest.input_at <= kJsonHoldLimit) {
+    json.held.insert(latest.held_at, latest.member);
+  }
+  json.pending.pop_back();
+  if (json.pending.empty()) {
+    out.append(json.held);
+    json.held.clear();
+  }
+}
+
+void give_up_all(JsonStream& json, std::string& out) {
+  while (!json.pending.empty()) {
+    give_up_oldest(json, out);
+  }
+}
+
+// ",", then for a key first on its line the line end and the key's indentation.
+std::string member_separator(const JsonStream& json) {
+  if (!json.key_first_on_line) {
+    return ", ";
+  }
+  return (json.key_line_crlf ? ",\r\n" : ",\n") + json.key_indent;
+}
+
+// A member's string value has ended; `after` is the input offset right after its quote.
+void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
+  std::uint8_t& level = json.levels.back();
+  if ((level & (kHasStation | kAddressSeen)) != 0 || json.text_length > sizeof json.text - 1) {
+    return;
+  }
+  HardwareAddress address;
+  Station station;
+  if (!parse_address_run(std::string_view(json.text, json.text_length), address) ||
+      !decode_hardware_address(address, station) ||
+      !is_named_station(station, json.every_decodable)) {
+    return;
+  }
+  level |= kAddressSeen | kMemberPending;
+  sink.write_to(after);
+  std::string member = member_separator(json);
+  append_station_member(station, member);
+  json.pending.push_back(
+      {json.levels.size() - 1, json.held.size(), json.input_offset + after, std::move(member)});
+}
+
+void end_key(JsonStream& json, std::string& out) {
+  if (json.text_length != kStationKey.size() ||
+      std::string_view(json.text, json.text_length) != kStationKey) {
+    return;
+  }
+  std::uint8_t& level = json.levels.back();
+  if ((level & kMemberPending) != 0) {
+    settle_latest(json, out, 0, false);  // its own "station" comes after the address
+  }
+  level |= kHasStation;
+}
+
+// A value is over: what may follow it.
+void end_value(JsonStream& json) {
+  json.token = Token::kNone;
+  json.value_of_member = false;
+  if (json.levels.empty()) {
+    json.expect = Expect::kNextDocument;
+    json.blank_after_document = false;
+    json.seen_document = true;
+  } else {
+    json.expect = Expect::kCommaOrClose;
+  }
+}
+
+void keep_text_byte(JsonStream& json, char c) {
+  if (json.text_length < sizeof json.text) {
+    json.text[json.text_length] = c;
+  }
+  ++json.text_length;
+}
+
+// How a look into a string ended.
+struct StringScan {
+  std::size_t end;  // the byte after the closing quote, the piece's end, or the refused byte
+  bool closed;
+  bool refused;
+};
+
+// A key's escapes are decoded, so that "st\u0061tion" is "station" too; a value is kept as
+// written, where an escape makes it no address.
+StringScan read_string_content(JsonStream& json, std::string_view text, std::size_t at) {
+  const bool key = json.string_is_key;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (json.escape == 0) {
+      if (c == '"') {
+        return {at + 1, true, false};
+      }
+      if (static_cast<unsigned char>(c) < 0x20) {
+        return {at, false, true};
+      }
+      if (c == '\\') {
+        json.escape = 1;
+        if (!key) {
+          keep_text_byte(json, c);
+        }
+      } else {
+        keep_text_byte(json, c);
+      }
+      continue;
+    }
+    if (!key) {
+      keep_text_byte(json, c);
+    }
+    if (json.escape == 1) {
+      if (c == 'u') {
+        json.escape = 2;
+        json.escaped_unit = 0;
+        continue;
+      }
+      const bool simple = c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' ||
+                          c == 'r' || c == 't';
+      if (!simple) {
+        return {at, false, true};
+      }
+      json.escape = 0;
+      if (key) {
+        keep_text_byte(json, c == '"' || c == '\\' || c == '/' ? c : '\x01');
+      }
+      continue;
+    }
+    if (!is_ascii_hex_digit(c)) {
+      return {at, false, true};
+    }
+    const unsigned digit = is_ascii_digit(c) ? static_cast<unsigned>(c - '0')
+                                             : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    json.escaped_unit = json.escaped_unit << 4 | digit;
+    if (++json.escape == 6) {
+      json.escape = 0;
+      if (key) {
+        keep_text_byte(json,
+                       json.escaped_unit < 0x80 ? static_cast<char>(json.escaped_unit) : '\x01');
+      }
+    }
+  }
+  return {at, false, false};
+}
+
+void start_string(JsonStream& json, bool key) {
+  json.token = Token::kString;
+  json.string_is_key = key;
+  json.escape = 0;
+  json.text_length = 0;
+  if (key) {
+    json.key_first_on_line = json.line_blank && json.line_indent.size() <= kLongestIndent;
+    if (json.key_first_on_line) {
+      json.key_indent = json.line_indent;
+      json.key_line_crlf = json.line_after_crlf;
+    }
+  }
+}
+
+// A value begins with `c`; false when no value can.
+bool start_value(JsonStream& json, char c) {
+  if (c == '{' || c == '[') {
+    json.levels.push_back(c == '{' ? kObject : 0);
+    json.expect = c == '{' ? Expect::kKeyOrClose : Expect::kValueOrClose;
+    json.value_of_member = false;
+    return true;
+  }
+  if (c == '"') {
+    start_string(json, false);
+    return true;
+  }
+  if (c == '-' || is_ascii_digit(c)) {
+    json.token = Token::kNumber;
+    json.number_state = c == '-' ? kAfterMinus : c == '0' ? kAfterZero : kInteger;
+    return true;
+  }
+  static const char* const kWords[] = {"true", "false", "null"};
+  for (const char* word : kWords) {
+    if (c == word[0]) {
+      json.token = Token::kLiteral;
+      json.literal = word + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Closes the container at the top with `c`; false when `c` does not close it.
+bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
+  const std::uint8_t level = json.levels.back();
+  if (c != ((level & kObject) != 0 ? '}' : ']')) {
+    return false;
+  }
+  if ((level & kMemberPending) != 0) {
+    sink.write_to(at);
+    settle_latest(json, sink.out, json.input_offset + at, true);
+  }
+  json.levels.pop_back();
+  end_value(json);
+  return true;
+}
+
+// Takes one byte between tokens; false when the grammar refuses it.
+bool take_structural(JsonStream& json, Sink& sink, std::size_t at) {
+  const char c = sink.text[at];
+  switch (json.expect) {
+    case Expect::kValue:
+      return start_value(json, c);
+    case Expect::kValueOrClose:
+      return c == ']' ? close_container(json, sink, at, c) : start_value(json, c);
+    case Expect::kKeyOrClose:
+      if (c == '}') {
+        return close_container(json, sink, at, c);
+      }
+      [[fallthrough]];
+    case Expect::kKey:
+      if (c != '"') {
+        return false;
+      }
+      start_string(json, true);
+      return true;
+    case Expect::kColon:
+      if (c != ':') {
+        return false;
+      }
+      json.expect = Expect::kValue;
+      json.value_of_member = true;
+      return true;
+    case Expect::kCommaOrClose:
+      if (c == ',') {
+        json.expect = (json.levels.back() & kObject) != 0 ? Expect::kKey : Expect::kValue;
+        return true;
+      }
+      return close_container(json, sink, at, c);
+    case Expect::kNextDocument:
+      return json.blank_after_document && (c == '{' || c == '[') && start_value(json, c);
+  }
+  return false;
+}
+
+// Blanks from `at`, noting where a line begins and its indentation. Returns the first other
+// byte's index.
+std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at) {
+  for (; at < text.size() && is_json_blank(text[at]); ++at) {
+    const char c = text[at];
+    if (c == '\n') {
+      json.line_blank = true;
+      json.line_after_crlf = json.previous_cr;
+      json.line_indent.clear();
+    } else if (c == '\r') {
+      json.line_blank = false;
+    } else if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
+      json.line_indent += c;
+    }
+    json.previous_cr = c == '\r';
+    json.blank_after_document = true;
+  }
+  return at;
+}
+
+// The token at hand reads on from `at`; returns where it stopped, or npos at a refused byte.
+std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
+  const std::string_view text = sink.text;
+  switch (json.token) {
+    case Token::kString: {
+      const StringScan scan = read_string_content(json, text, at);
+      if (scan.refused) {
+        return std::string_view::npos - scan.end;  // told apart below
+      }
+      if (scan.closed) {
+        json.token = Token::kNone;
+        if (json.string_is_key) {
+          sink.write_to(scan.end);
+          end_key(json, sink.out);
+          json.expect = Expect::kColon;
+        } else {
+          if (json.value_of_member) {
+            end_member_value(json, sink, scan.end);
+          }
+          end_value(json);
+        }
+      }
+      return scan.end;
+    }
+    case Token::kNumber: {
+      for (; at < text.size(); ++at) {
+        const std::uint8_t next = next_number_state(json.number_state, text[at]);
+        if (next == 0xFF) {
+          if (!number_may_end(json.number_state)) {
+            return std::string_view::npos - at;
+          }
+          end_value(json);
+          break;
+        }
+        json.number_state = next;
+      }
+      return at;
+    }
+    default:
+      for (; at < text.size() && *json.literal != '\0'; ++at, ++json.literal) {
+        if (text[at] != *json.literal) {
+          return std::string_view::npos - at;
+        }
+      }
+      if (*json.literal == '\0') {
+        end_value(json);
+      }
+      return at;
+  }
+}
+
+}  // namespace
+
+std::size_t read_json(JsonStream& json, std::string_view text, std::string& out) {
+  if (json.broken) {
+    return 0;
+  }
+  Sink sink{json, text, out};
+  std::size_t at = 0;
+  std::size_t refused = std::string_view::npos;
+  while (at < text.size()) {
+    if (json.token != Token::kNone) {
+      const std::size_t end = read_token(json, sink, at);
+      if (end > text.size()) {
+        refused = std::string_view::npos - end;
+        break;
+      }
+      at = end;
+      continue;
+    }
+    at = skip_blanks(json, text, at);
+    if (at == text.size()) {
+      break;
+    }
+    const bool taken = take_structural(json, sink, at);
+    json.line_blank = false;
+    json.previous_cr = false;
+    if (!taken) {
+      refused = at;
+      break;
+    }
+    ++at;
+  }
+  if (refused != std::string_view::npos) {
+    sink.write_to(refused);
+    give_up_all(json, out);
+    json.broken = true;
+    return refused;
+  }
+  sink.write_to(text.size());
+  json.input_offset += text.size();
+  // A member whose object is still open so long after its value is given up: what is held
+  // stays bounded.
+  while (!json.pending.empty() &&
+         json.input_offset - json.pending.front().input_at > kJsonHoldLimit) {
+    give_up_oldest(json, out);
+  }
+  return text.size();
+}
+
+void finish_json(JsonStream& json, std::string& out) {
+  if (json.token == Token::kNumber && number_may_end(json.number_state)) {
+    end_value(json);
+  }
+  give_up_all(json, out);
+}
+
+bool is_complete_json(const JsonStream& json) {
+  const bool number_ends =
+      json.token == Token::kNumber && number_may_end(json.number_state) && json.levels.empty();
+  return !json.broken && (number_ends || (json.token == Token::kNone && json.seen_document &&
+                                          json.expect == Expect::kNextDocument));
+}
