@@ -1,6 +1,8 @@
 // Writes a large ARP table to standard output for the lookup's throughput measure, as Windows
-// `arp -a` or Linux `arp -n` prints it: nine in ten entries for station addresses and the rest
-// for Ethernet cards, from a fixed sequence. Usage: make_arp_table windows|linux MEGABYTES
+// `arp -a` or Linux `arp -n` prints it, or as JSON: `ip -j neigh` (one line) or PowerShell's
+// `Get-NetNeighbor | ConvertTo-Json` (indented). Nine in ten entries are for station addresses
+// and the rest for Ethernet cards, from a fixed sequence.
+// Usage: make_arp_table windows|linux|ip-json|powershell-json MEGABYTES
 
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +39,16 @@ HardwareAddress station_address() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool windows = argc < 2 || std::strcmp(argv[1], "linux") != 0;
+  const char* const form = argc > 1 ? argv[1] : "windows";
+  const bool ip_json = std::strcmp(form, "ip-json") == 0;
+  const bool powershell_json = std::strcmp(form, "powershell-json") == 0;
+  const bool windows = !ip_json && !powershell_json && std::strcmp(form, "linux") != 0;
   const long megabytes = argc > 2 ? std::atol(argv[2]) : 100;
   const long long size = megabytes * 1024LL * 1024LL;
   long long written = 0;
-  if (windows) {
+  if (ip_json || powershell_json) {
+    std::fputs(powershell_json ? "[\r\n" : "[", stdout);
+  } else if (windows) {
     std::fputs("\r\nInterface: 44.131.91.1 --- 0x3\r\n", stdout);
     std::fputs("  Internet Address      Physical Address      Type\r\n", stdout);
   } else {
@@ -58,7 +65,19 @@ int main(int argc, char** argv) {
     }
     const unsigned ip[3] = {next(256), next(256), 1 + next(254)};
     int n;
-    if (windows) {
+    const char* const comma = written > 0 ? "," : "";
+    if (ip_json) {
+      n = std::printf(
+          "%s{\"dst\":\"44.%u.%u.%u\",\"dev\":\"ax0\",\"lladdr\":\"%02x:%02x:%02x:%02x:"
+          "%02x:%02x\",\"state\":[\"PERMANENT\"]}",
+          comma, ip[0], ip[1], ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
+    } else if (powershell_json) {
+      n = std::printf(
+          "%s    {\r\n        \"ifIndex\":  3,\r\n        \"IPAddress\":  \"44.%u.%u.%u\","
+          "\r\n        \"LinkLayerAddress\":  \"%02X-%02X-%02X-%02X-%02X-%02X\",\r\n"
+          "        \"State\":  4,\r\n        \"AddressFamily\":  2\r\n    }",
+          written > 0 ? ",\r\n" : "", ip[0], ip[1], ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
+    } else if (windows) {
       n = std::printf("  44.%u.%u.%-14u %02x-%02x-%02x-%02x-%02x-%02x     static\r\n", ip[0], ip[1],
                       ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
     } else {
@@ -66,6 +85,9 @@ int main(int argc, char** argv) {
                       ip[1], ip[2], a[0], a[1], a[2], a[3], a[4], a[5]);
     }
     written += n;
+  }
+  if (ip_json || powershell_json) {
+    std::fputs(powershell_json ? "\r\n]\r\n" : "]\n", stdout);
   }
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "lookup/json_stream.h"
 
+#include <array>
+#include <cstring>
+
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
@@ -122,7 +125,12 @@ std::string member_separator(const JsonStream& json) {
 // A member's string value has ended; `after` is the input offset right after its quote.
 void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
   std::uint8_t& level = json.levels.back();
-  if ((level & (kHasStation | kAddressSeen)) != 0 || json.text_length > sizeof json.text - 1) {
+  // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
+  // first bytes where no form has one.
+  const std::size_t length = json.text_length;
+  if ((level & (kHasStation | kAddressSeen)) != 0 || length < kShortestAddressRun ||
+      length > kLongestAddressRun || json.text[1] == '.' || json.text[2] == '.' ||
+      json.text[3] == '.') {
     return;
   }
   HardwareAddress address;
@@ -181,9 +189,42 @@ struct StringScan {
 
 // A key's escapes are decoded, so that "st\u0061tion" is "station" too; a value is kept as
 // written, where an escape makes it no address.
+// The bytes that end a string's plain run: its quote, an escape, and the control bytes it
+// may not hold.
+constexpr std::array<bool, 256> make_string_stops() {
+  std::array<bool, 256> stops{};
+  for (std::size_t c = 0; c < 0x20; ++c) {
+    stops[c] = true;
+  }
+  stops['"'] = true;
+  stops['\\'] = true;
+  return stops;
+}
+
+inline constexpr std::array<bool, 256> kStringStop = make_string_stops();
+static_assert(kStringStop['"'] && kStringStop['\n'] && !kStringStop[' '] && !kStringStop[0xE9]);
+
 StringScan read_string_content(JsonStream& json, std::string_view text, std::size_t at) {
   const bool key = json.string_is_key;
   for (; at < text.size(); ++at) {
+    if (json.escape == 0) {
+      // The plain run up to the next quote, escape or control byte, kept as far as a key or
+      // an address can be long.
+      std::size_t end = at;
+      while (end < text.size() && !kStringStop[static_cast<unsigned char>(text[end])]) {
+        ++end;
+      }
+      if (json.text_length < sizeof json.text) {
+        const std::size_t room = sizeof json.text - json.text_length;
+        const std::size_t kept = end - at < room ? end - at : room;
+        std::memcpy(json.text + json.text_length, text.data() + at, kept);
+      }
+      json.text_length += end - at;
+      at = end;
+      if (at == text.size()) {
+        break;
+      }
+    }
     const char c = text[at];
     if (json.escape == 0) {
       if (c == '"') {
@@ -337,6 +378,9 @@ bool take_structural(JsonStream& json, Sink& sink, std::size_t at) {
 // Blanks from `at`, noting where a line begins and its indentation. Returns the first other
 // byte's index.
 std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at) {
+  if (at < text.size() && !is_json_blank(text[at])) {
+    return at;  // most tokens follow one another with no blank
+  }
   for (; at < text.size() && is_json_blank(text[at]); ++at) {
     const char c = text[at];
     if (c == '\n') {
