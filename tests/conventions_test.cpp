@@ -186,7 +186,7 @@ TEST(Conventions, TheDialogueReportsAFailedRead) {
 
 // Answers that come over a pipe kept open: the last read still waits for its Enter.
 TEST(Conventions, TheDialogueWaitsForTheLastEnterOnAnOpenPipe) {
-  InteractiveChild dialogue(program.command);
+  InteractiveChild dialogue(program.dialogue_command);
   dialogue.type("N0CALL-7\n2\n44.131.91.2\n");
   const std::string last = console_text("Type Now (ARP -s 44.131.91.2 9c:60:37:2e:5a:58)\n");
   ASSERT_TRUE(dialogue.wait_for_output_ending(last, program.allowance)) << dialogue.output();

@@ -98,7 +98,7 @@ TEST(DialogueOutput, LostOutputIsAFailureWithItsReason) {
 // Over pipes nothing shows unless the program flushes it: each prompt must be on screen
 // while the program waits for its answer, and after the report it waits for one more Enter.
 TEST(DialogueTiming, EachPromptIsShownBeforeTheWaitForItsAnswer) {
-  InteractiveChild child(program.command);
+  InteractiveChild child(program.dialogue_command);
   const std::string prompts[] = {
       kBanner + "\nEnter the Callsign:", "\nEnter the RadioPort:", "\nEnter IP Address:"};
   const std::string answers[] = {"ABCDEF\n", "1\n", "10.0.0.1\n"};
@@ -119,7 +119,7 @@ TEST(DialogueTiming, EachPromptIsShownBeforeTheWaitForItsAnswer) {
 // A callsign answer of exactly ten characters fills the read: the port question comes at once,
 // with no wait for an eleventh byte.
 TEST(DialogueTiming, TenCharacterCallsignNeedsNoEnter) {
-  InteractiveChild child(program.command);
+  InteractiveChild child(program.dialogue_command);
   ASSERT_TRUE(child.wait_for_output_ending(console_text(kBanner + "\nEnter the Callsign:"),
                                            program.allowance));
   child.type("N0CALLABCD");
@@ -131,7 +131,7 @@ TEST(DialogueTiming, TenCharacterCallsignNeedsNoEnter) {
 }
 
 TEST(DialogueTiming, TextAfterTheAddressEndsItWithoutWaiting) {
-  InteractiveChild child(program.command);
+  InteractiveChild child(program.dialogue_command);
   child.type("ABCDEF\n1\n10.0.0.1 ok\n");
   EXPECT_EQ(child.wait_for_exit(program.allowance), 0);
   EXPECT_EQ(child.output(), transcript("82:84:34:38:3c:40", "10.0.0.1"));

@@ -35,7 +35,7 @@ std::vector<std::string> with_arguments(std::vector<std::string> command,
 }
 
 ChildResult run_program(const std::string& input, const ChildOptions& options) {
-  return run_command(program.command, input, options);
+  return run_command(program.dialogue_command, input, options);
 }
 
 ChildResult run_lookup(const std::string& input, const ChildOptions& options) {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       program.quiet_period = std::chrono::milliseconds(1500);
     }
   }
-  std::vector<std::string>* const commands[] = {&program.command, &program.lookup_command,
+  std::vector<std::string>* const commands[] = {&program.dialogue_command, &program.lookup_command,
                                                 &program.batch_command};
   std::size_t which = 0;
   for (++i; i < argc; ++i) {
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       commands[which]->emplace_back(argv[i]);
     }
   }
-  if ((program.command.empty() || program.lookup_command.empty() ||
+  if ((program.dialogue_command.empty() || program.lookup_command.empty() ||
        program.batch_command.empty()) &&
       !GTEST_FLAG_GET(list_tests)) {
     std::fprintf(stderr,

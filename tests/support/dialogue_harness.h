@@ -11,7 +11,7 @@
 // The test's command line names them: [--crlf] [--slow] -- DIALOGUE... -- LOOKUP... -- BATCH...
 
 struct ProgramUnderTest {
-  std::vector<std::string> command;         // the dialogue, callsign-arp
+  std::vector<std::string> dialogue_command;  // callsign-arp
   std::vector<std::string> lookup_command;  // callsign-arp-lookup
   std::vector<std::string> batch_command;   // callsign-arp-batch
   // The Windows console ends each line with CR LF; nothing else may differ.
