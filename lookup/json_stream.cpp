@@ -99,7 +99,13 @@ void settle_latest(JsonStream& json, std::string& out, std::uint64_t close_at, b
   const JsonStream::Pending& latest = json.pending.back();
   json.levels[latest.level] &= static_cast<std::uint8_t>(~kMemberPending);
   if (add && close_at - latest.input_at <= kJsonHoldLimit) {
-    json.held.insert(latest.held_at, latest.member);
+    // ",", then for a key first on its line the line end and the key's indentation.
+    json.member = latest.own_line ? (latest.crlf ? ",\r\n" : ",\n") : ", ";
+    if (latest.own_line) {
+      json.member += latest.indent;
+    }
+    append_station_member(latest.station, json.member);
+    json.held.insert(latest.held_at, json.member);
   }
   json.pending.pop_back();
   if (json.pending.empty()) {
@@ -112,14 +118,6 @@ void give_up_all(JsonStream& json, std::string& out) {
   while (!json.pending.empty()) {
     give_up_oldest(json, out);
   }
-}
-
-// ",", then for a key first on its line the line end and the key's indentation.
-std::string member_separator(const JsonStream& json) {
-  if (!json.key_first_on_line) {
-    return ", ";
-  }
-  return (json.key_line_crlf ? ",\r\n" : ",\n") + json.key_indent;
 }
 
 // A member's string value has ended; `after` is the input offset right after its quote.
@@ -142,10 +140,9 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
   }
   level |= kAddressSeen | kMemberPending;
   sink.write_to(after);
-  std::string member = member_separator(json);
-  append_station_member(station, member);
-  json.pending.push_back(
-      {json.levels.size() - 1, json.held.size(), json.input_offset + after, std::move(member)});
+  json.pending.push_back({json.levels.size() - 1, json.held.size(), json.input_offset + after,
+                          station, json.key_first_on_line, json.key_line_crlf,
+                          json.key_first_on_line ? json.key_indent : std::string()});
 }
 
 void end_key(JsonStream& json, std::string& out) {
@@ -329,7 +326,11 @@ bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
     return false;
   }
   if ((level & kMemberPending) != 0) {
-    sink.write_to(at);
+    // With nothing set aside since the value, the member goes out now and what follows the
+    // value after it, as it is written on; otherwise the member goes among what is held.
+    if (json.pending.size() > 1 || !json.held.empty()) {
+      sink.write_to(at);
+    }
     settle_latest(json, sink.out, json.input_offset + at, true);
   }
   json.levels.pop_back();

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/hardware_address.h"
+
 // JSON (`ip -j neigh`, `ip -j monitor`, `jq -c`, PowerShell's ConvertTo-Json) read as it
 // streams, checked against RFC 8259, and written on unchanged as it comes, but that in each
 // object the first member whose value is a string holding exactly the address of a named
@@ -39,12 +41,15 @@ struct JsonStream {
   };
   enum class Token : std::uint8_t { kNone, kString, kNumber, kLiteral };
 
-  // A pending member: its text, where it goes in `held`, and where its object's level is.
+  // A pending member: its station and place, where it goes in `held`, and its object's level.
   struct Pending {
     std::size_t level;
     std::size_t held_at;
     std::uint64_t input_at;  // the input's offset right after the address value
-    std::string member;
+    Station station;
+    bool own_line;  // on a line of its own, after `indent`
+    bool crlf;
+    std::string indent;
   };
 
   bool every_decodable = false;
@@ -79,6 +84,7 @@ struct JsonStream {
   // Output after the first pending member's place, until its object decides it.
   std::vector<Pending> pending;
   std::string held;
+  std::string member;              // room to write a member in, kept from one to the next
   std::uint64_t input_offset = 0;  // of the piece at hand's first byte
 };
 

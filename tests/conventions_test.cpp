@@ -223,3 +223,22 @@ TEST(Conventions, ABrokenPipeIsSaidToBeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// "/?" alone is how Windows programs are asked for help; elsewhere it is a file's name.
+TEST(Conventions, SlashQuestionMarkIsHelpOnWindows) {
+  for (const Tool& tool : tools()) {
+    const ChildResult help = run_tool(tool, {"--help"});
+    const ChildResult result = run_tool(tool, {"/?"});
+    if (program.crlf_line_ends) {
+      EXPECT_EQ(result.out, help.out) << tool.name;
+      EXPECT_EQ(result.exit_status, 0);
+    } else {
+      EXPECT_EQ(result.err, std::string(tool.name) + ": '/?': No such file or directory\n");
+      EXPECT_EQ(result.exit_status, 1);
+    }
+  }
+}
+
+}  // namespace

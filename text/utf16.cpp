@@ -1,5 +1,8 @@
 #include "text/utf16.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 bool is_high_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -58,11 +61,82 @@ void take_unit(Utf16Decoder& decoder, std::uint32_t unit, std::string& text) {
   }
 }
 
+// The ASCII code units at the front of `bytes`, whole, in one pass: most of a table is ASCII.
+// Four units are looked at and packed at a time where they are all ASCII. Returns how many
+// bytes it took; `text` gets one byte a unit.
+std::size_t decode_ascii_run(ByteOrder order, std::string_view bytes, std::string& text) {
+  static_assert(std::endian::native == std::endian::little, "the packing below reads words so");
+  const bool little = order == ByteOrder::kLittleEndian;
+  const std::uint64_t not_ascii = little ? 0xFF80FF80FF80FF80u : 0x80FF80FF80FF80FFu;
+  const std::size_t start = text.size();
+  text.resize(start + bytes.size() / 2);
+  char* const out = text.data() + start;
+  std::size_t units = 0;
+  for (; 2 * units + 8 <= bytes.size(); units += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + 2 * units, sizeof word);
+    if ((word & not_ascii) != 0) {
+      break;
+    }
+    if (!little) {
+      word >>= 8;
+    }
+    const auto packed = static_cast<std::uint32_t>(
+        (word & 0xFF) | (word >> 8 & 0xFF00) | (word >> 16 & 0xFF0000) | (word >> 24 & 0xFF000000));
+    std::memcpy(out + units, &packed, sizeof packed);
+  }
+  const std::size_t low = little ? 0 : 1;
+  for (; 2 * units + 1 < bytes.size() && bytes[2 * units + 1 - low] == '\0' &&
+         static_cast<unsigned char>(bytes[2 * units + low]) < 0x80;
+       ++units) {
+    out[units] = bytes[2 * units + low];
+  }
+  text.resize(start + units);
+  return 2 * units;
+}
+
+// The ASCII bytes at the front of `text` as code units, four at a time where it can. Returns
+// how many it took.
+std::size_t encode_ascii_run(ByteOrder order, std::string_view text, std::string& bytes) {
+  const bool little = order == ByteOrder::kLittleEndian;
+  const std::size_t start = bytes.size();
+  bytes.resize(start + 2 * text.size());
+  char* const out = bytes.data() + start;
+  std::size_t count = 0;
+  for (; count + 4 <= text.size(); count += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, text.data() + count, sizeof four);
+    if ((four & 0x80808080u) != 0) {
+      break;
+    }
+    std::uint64_t word = (four & 0xFFu) | (std::uint64_t{four} << 8 & 0xFF0000u) |
+                         (std::uint64_t{four} << 16 & 0xFF00000000u) |
+                         (std::uint64_t{four} << 24 & 0xFF000000000000u);
+    if (!little) {
+      word <<= 8;
+    }
+    std::memcpy(out + 2 * count, &word, sizeof word);
+  }
+  for (; count < text.size() && static_cast<unsigned char>(text[count]) < 0x80; ++count) {
+    out[2 * count + (little ? 0 : 1)] = text[count];
+    out[2 * count + (little ? 1 : 0)] = '\0';
+  }
+  bytes.resize(start + 2 * count);
+  return count;
+}
+
 }  // namespace
 
 void decode_utf16(Utf16Decoder& decoder, std::string_view bytes, std::string& text) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
+  while (!bytes.empty()) {
+    if (decoder.odd_byte < 0 && decoder.high_surrogate == 0) {
+      bytes.remove_prefix(decode_ascii_run(decoder.order, bytes, text));
+      if (bytes.empty()) {
+        break;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
     if (decoder.odd_byte < 0) {
       decoder.odd_byte = byte;
       continue;
@@ -87,9 +161,16 @@ int finish_utf16(Utf16Decoder& decoder, std::string& text) {
 }
 
 void encode_utf16(Utf16Encoder& encoder, std::string_view text, std::string& bytes) {
-  // The text is what decode_utf16le made, with ASCII added, so every sequence is whole.
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  // The text is what decode_utf16 made, with ASCII added, so every sequence is whole.
+  while (!text.empty()) {
+    if (encoder.bytes_missing == 0) {
+      text.remove_prefix(encode_ascii_run(encoder.order, text, bytes));
+      if (text.empty()) {
+        break;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(text.front());
+    text.remove_prefix(1);
     if (encoder.bytes_missing > 0) {
       encoder.code_point = encoder.code_point << 6 | (byte & 0x3Fu);
       if (--encoder.bytes_missing == 0) {

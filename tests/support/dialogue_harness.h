@@ -12,8 +12,8 @@
 
 struct ProgramUnderTest {
   std::vector<std::string> dialogue_command;  // callsign-arp
-  std::vector<std::string> lookup_command;  // callsign-arp-lookup
-  std::vector<std::string> batch_command;   // callsign-arp-batch
+  std::vector<std::string> lookup_command;    // callsign-arp-lookup
+  std::vector<std::string> batch_command;     // callsign-arp-batch
   // The Windows console ends each line with CR LF; nothing else may differ.
   bool crlf_line_ends = false;
   // How long a run may take (an emulator starts slowly) and how long to watch for a wait.
