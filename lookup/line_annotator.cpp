@@ -58,9 +58,17 @@ std::size_t end_of_run(std::string_view text, std::size_t at) {
   return at;
 }
 
+// Held CRs may be of any number: they go out in pieces, each drained when it can be.
 void write_held_crs(LineAnnotator& a, std::string& out) {
-  out.append(a.held_crs, '\r');
-  a.held_crs = 0;
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  while (a.held_crs > 0) {
+    const std::size_t crs = std::min(a.held_crs, kPiece);
+    out.append(crs, '\r');
+    a.held_crs -= crs;
+    if (a.drain.write != nullptr && out.size() >= kPiece) {
+      a.drain.write(a.drain.context, out);
+    }
+  }
 }
 
 std::size_t find_line_feed(std::string_view text, std::size_t from) {

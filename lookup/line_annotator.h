@@ -16,12 +16,20 @@
 // It streams: the text comes in pieces of any size, and every byte is passed on as soon as it
 // is known not to come before a line's names. Memory stays the same however long the text or
 // its lines, but for the stations of the line at hand.
+// Where output may go before a piece is over, so that a long run of it stays bounded: called
+// with the text appended so far, which it writes and clears.
+struct OutputDrain {
+  void (*write)(void* context, std::string& text) = nullptr;
+  void* context = nullptr;
+};
+
 struct LineAnnotator {
   bool every_decodable = false;  // name every decodable address, not only callsign shapes
   char run[kLongestAddressRun + 1] = {};
   std::size_t run_length = 0;  // may pass the room in `run`, which then holds no address
   std::size_t held_crs = 0;    // CRs not yet written: the line's end may begin with them
   std::string names;           // the text that goes before the line at hand's end
+  OutputDrain drain;           // for held CRs, written in pieces of 64 KiB
 };
 
 // Appends to `out` what `text` gives, as far as it is known.

@@ -27,13 +27,41 @@ void annotate(Lookup& lookup, std::string_view text, std::string& annotated) {
   annotate_lines(lookup.table, text, annotated);
 }
 
+// The 8-bit text that the table appends to, on its way to `out`: drained through the encoding
+// where there is one.
+struct TextDrain {
+  Lookup& lookup;
+  std::string& out;
+};
+
+void drain_text(void* context, std::string& text) {
+  TextDrain& drain = *static_cast<TextDrain*>(context);
+  if (&text != &drain.out) {
+    put_text(drain.lookup, text, drain.out);
+    text.clear();
+  }
+  drain.lookup.drain.write(drain.lookup.drain.context, drain.out);
+}
+
+// Runs `body` with the table's held output drained into `out` as it grows, where the caller
+// asked for that.
+template <typename Body>
+void with_table_drain(Lookup& lookup, std::string& out, Body body) {
+  TextDrain drain{lookup, out};
+  if (lookup.drain.write != nullptr) {
+    lookup.table.drain = {drain_text, &drain};
+  }
+  body();
+  lookup.table.drain = {};
+}
+
 void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
   if (lookup.encoding != Lookup::Encoding::kUtf16) {
-    annotate(lookup, text, out);
+    with_table_drain(lookup, out, [&] { annotate(lookup, text, out); });
     return;
   }
   std::string annotated;
-  annotate(lookup, text, annotated);
+  with_table_drain(lookup, out, [&] { annotate(lookup, text, annotated); });
   put_text(lookup, annotated, out);
 }
 
@@ -130,7 +158,7 @@ void finish_look_up(Lookup& lookup, std::string& out) {
   if (lookup.form == Lookup::Form::kJson) {
     finish_json(lookup.json, text);
   } else {
-    finish_lines(lookup.table, text);
+    with_table_drain(lookup, out, [&] { finish_lines(lookup.table, text); });
   }
   put_text(lookup, text, out);
   if (left_over >= 0) {

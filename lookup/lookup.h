@@ -26,6 +26,9 @@ struct Lookup {
   Utf16Encoder encoder;
   LineAnnotator table;
   JsonStream json;
+  // Where look_up may send the output appended so far before it returns, where one piece of
+  // input makes a long run of it (many CRs held at a line's end); unset, it all stays in `out`.
+  OutputDrain drain;
 };
 
 // A lookup that names every decodable address, or only callsign shapes.

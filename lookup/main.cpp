@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
     every_decodable = every_decodable || option == 'a';
   }
   Lookup lookup = make_lookup(every_decodable);
+  lookup.drain.write = [](void*, std::string& text) {
+    write_output(text.data(), text.size());
+    text.clear();
+  };
   use_binary_output();
 
   const Operands operands = input_operands(argc, argv);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,44 @@ TEST(LookupStream, BlanksBeforeTheFirstOtherBytePassOnAtOnce) {
             "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", "
             "\"ssid\": 7, \"port\": 2}}\n");
   finish_look_up(lookup, out);
+}
+
+}  // namespace
+
+namespace {
+
+struct Drained {
+  std::string all;
+  std::size_t largest = 0;
+};
+
+// The CRs held at a line's end, however many, go out in bounded pieces.
+TEST(LookupStream, HeldCrsAreWrittenInBoundedPieces) {
+  const std::string text = "9c:60:37:2e:5a:58" + std::string(1 << 20, '\r') + "\nx\r";
+  for (const bool big_endian : {false, true}) {
+    for (const std::string& input : {text, utf16(text, big_endian)}) {
+      Lookup lookup = make_lookup(false);
+      Drained drained;
+      lookup.drain = {[](void* context, std::string& out) {
+                        Drained& d = *static_cast<Drained*>(context);
+                        d.largest = std::max(d.largest, out.size());
+                        d.all += out;
+                        out.clear();
+                      },
+                      &drained};
+      std::string out;
+      for (std::size_t at = 0; at < input.size(); at += 65536) {
+        look_up(lookup, std::string_view(input).substr(at, 65536), out);
+        drained.largest = std::max(drained.largest, out.size());
+        drained.all += out;
+        out.clear();
+      }
+      finish_look_up(lookup, out);
+      drained.all += out;
+      EXPECT_TRUE(drained.all == annotated_whole(input)) << big_endian;
+      EXPECT_LE(drained.largest, std::size_t{3} << 16);
+    }
+  }
 }
 
 }  // namespace
