@@ -1,6 +1,8 @@
 #include "lookup/json_stream.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "encoding/hardware_address.h"
@@ -201,16 +203,37 @@ constexpr std::array<bool, 256> make_string_stops() {
 inline constexpr std::array<bool, 256> kStringStop = make_string_stops();
 static_assert(kStringStop['"'] && kStringStop['\n'] && !kStringStop[' '] && !kStringStop[0xE9]);
 
+// Where the plain run from `at` ends: eight bytes are looked at a time, each tested at once
+// for a quote, a backslash or a control byte, then the rest one by one.
+std::size_t plain_run_end(std::string_view text, std::size_t at) {
+  static_assert(std::endian::native == std::endian::little, "the first stop is the lowest bit");
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    // A byte is flagged where it is zero after the XOR, or below 0x20 (high bit clear).
+    const std::uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                ((word - kOnes * 0x20) & ~word);
+    if ((stops & kHighs) != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(stops & kHighs)) / 8;
+    }
+  }
+  while (at < text.size() && !kStringStop[static_cast<unsigned char>(text[at])]) {
+    ++at;
+  }
+  return at;
+}
+
 StringScan read_string_content(JsonStream& json, std::string_view text, std::size_t at) {
   const bool key = json.string_is_key;
   for (; at < text.size(); ++at) {
     if (json.escape == 0) {
       // The plain run up to the next quote, escape or control byte, kept as far as a key or
       // an address can be long.
-      std::size_t end = at;
-      while (end < text.size() && !kStringStop[static_cast<unsigned char>(text[end])]) {
-        ++end;
-      }
+      const std::size_t end = plain_run_end(text, at);
       if (json.text_length < sizeof json.text) {
         const std::size_t room = sizeof json.text - json.text_length;
         const std::size_t kept = end - at < room ? end - at : room;
@@ -382,19 +405,32 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at)
   if (at < text.size() && !is_json_blank(text[at])) {
     return at;  // most tokens follow one another with no blank
   }
-  for (; at < text.size() && is_json_blank(text[at]); ++at) {
-    const char c = text[at];
-    if (c == '\n') {
+  json.blank_after_document = true;
+  while (at < text.size()) {
+    // A run of spaces and tabs at once: the indentation of the line, if nothing came before.
+    const std::size_t start = at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+      ++at;
+    }
+    if (at > start) {
+      json.previous_cr = false;
+      if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
+        const std::size_t room = kLongestIndent + 1 - json.line_indent.size();
+        json.line_indent.append(text.substr(start, std::min(at - start, room)));
+      }
+    }
+    if (at == text.size() || (text[at] != '\n' && text[at] != '\r')) {
+      break;
+    }
+    if (text[at] == '\n') {
       json.line_blank = true;
       json.line_after_crlf = json.previous_cr;
       json.line_indent.clear();
-    } else if (c == '\r') {
+    } else {
       json.line_blank = false;
-    } else if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
-      json.line_indent += c;
     }
-    json.previous_cr = c == '\r';
-    json.blank_after_document = true;
+    json.previous_cr = text[at] == '\r';
+    ++at;
   }
   return at;
 }
