@@ -10,19 +10,12 @@
 set -euo pipefail
 batch=$1
 
-if ! unshare --net true 2>/dev/null; then
-  if [ "${CI:-}" = true ]; then
-    echo "cannot make a network namespace here (unshare --net needs root)" >&2
-    exit 1
-  fi
-  echo "SKIPPED: cannot make a network namespace here (unshare --net needs root)"
-  exit 77
-fi
+# shellcheck source=tests/test_support.sh
+source "$(dirname "$0")/test_support.sh"
+require_network_namespace
 probe=$("$batch" --apply --device=lo --dry-run </dev/null 2>&1 || true)
 if [[ $probe != *six-byte* ]]; then
-  echo "SKIPPED: this callsign-arp-batch was built without --apply"
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
+  skip_or_fail "this callsign-arp-batch was built without --apply"
 fi
 
 work=$(mktemp -d)

@@ -6,14 +6,9 @@
 set -uo pipefail
 folder=$1
 helpers=/usr/share/bash-completion/bash_completion
-if [ ! -r "$helpers" ]; then
-  if [ "${CI:-}" = true ]; then
-    echo "bash-completion is not installed" >&2
-    exit 1
-  fi
-  echo "SKIPPED: bash-completion is not installed"
-  exit 77
-fi
+# shellcheck source=tests/test_support.sh
+source "$(dirname "$0")/test_support.sh"
+[ -r "$helpers" ] || skip_or_fail "bash-completion is not installed"
 # shellcheck source=/dev/null
 source "$helpers"
 

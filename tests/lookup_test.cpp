@@ -26,15 +26,18 @@ ChildResult run_lookup_with(const std::vector<std::string>& arguments, const std
   return run_command(with_arguments(program.lookup_command, arguments), input, options);
 }
 
-// ASCII text as UTF-16LE, with its byte order mark.
-std::string utf16le(const std::string& text) {
-  std::string bytes = "\xFF\xFE";
+// ASCII text as UTF-16LE or UTF-16BE, with its byte order mark.
+std::string utf16(const std::string& text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char c : text) {
-    bytes += c;
-    bytes += '\0';
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
   }
   return bytes;
 }
+
+std::string utf16le(const std::string& text) { return utf16(text, false); }
+std::string utf16be(const std::string& text) { return utf16(text, true); }
 
 struct LookupCase {
   const char* name;
@@ -235,31 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s,
                    "\xFF\xFE\xE9\0=\xD8\0\xDE 9c:60:37:2e:5a:58\0\xD8\x41"s},
         // UTF-16BE, as some Windows tools save it: read and written back in its own order.
-        LookupCase{"utf16be",
-                   "\xFE\xFF\0"
-                   "9\0c\0:\0"
-                   "6\0"
-                   "0\0:\0"
-                   "3\0"
-                   "7\0:\0"
-                   "2\0e\0:\0"
-                   "5\0a\0:\0"
-                   "5\0"
-                   "8\0\n"s,
-                   "\xFE\xFF\0"
-                   "9\0c\0:\0"
-                   "6\0"
-                   "0\0:\0"
-                   "3\0"
-                   "7\0:\0"
-                   "2\0e\0:\0"
-                   "5\0a\0:\0"
-                   "5\0"
-                   "8"
-                   "\0 \0 \0 \0 \0N\0"
-                   "0\0C\0A\0L\0L\0-\0"
-                   "7\0 \0p\0o\0r\0t\0 \0"
-                   "2\0\n"s},
+        LookupCase{"utf16be", utf16be("9c:60:37:2e:5a:58\n"),
+                   utf16be("9c:60:37:2e:5a:58    N0CALL-7 port 2\n")},
         LookupCase{"utf8_byte_order_mark",
                    "\xEF\xBB\xBF"
                    "9c:60:37:2e:5a:58\n",

@@ -7,14 +7,9 @@
 set -euo pipefail
 batch=$1
 
-if ! unshare --net true 2>/dev/null; then
-  if [ "${CI:-}" = true ]; then
-    echo "cannot make a network namespace here (unshare --net needs root)" >&2
-    exit 1
-  fi
-  echo "SKIPPED: cannot make a network namespace here (unshare --net needs root)"
-  exit 77
-fi
+# shellcheck source=tests/test_support.sh
+source "$(dirname "$0")/test_support.sh"
+require_network_namespace
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

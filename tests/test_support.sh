@@ -1,0 +1,18 @@
+# What the shell tests share. Sourced, not run.
+
+# A test that cannot run here says why and is skipped (exit 77, ctest's skip), except under
+# CI=true, where nothing may be skipped: it fails.
+skip_or_fail() {
+  if [ "${CI:-}" = true ]; then
+    echo "$*" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# Network namespaces need root; without them the kernel tests cannot run.
+require_network_namespace() {
+  unshare --net true 2>/dev/null ||
+    skip_or_fail "cannot make a network namespace here (unshare --net needs root)"
+}
