@@ -91,8 +91,8 @@ struct LineCheck {
   }
 };
 
-// Fills the callsign text for encode_callsign, upper-cased, from a checked callsign field.
-bool check_callsign(std::string_view field, const LineCheck& check, char (&callsign_text)[10]) {
+// The callsign of a checked callsign field, upper-cased.
+bool check_callsign(std::string_view field, const LineCheck& check, Callsign& callsign) {
   const std::size_t dash = field.find('-');
   const std::string_view name = field.substr(0, dash);
   bool name_ok = !name.empty() && name.size() <= kMaxCallsignLength;
@@ -109,16 +109,10 @@ bool check_callsign(std::string_view field, const LineCheck& check, char (&calls
     check.refuse("SSID is not a number from 0 to 15", field);
     return false;
   }
-  char* at = callsign_text;
+  callsign = {{' ', ' ', ' ', ' ', ' ', ' '}, ssid};
   for (std::size_t i = 0; i < name.size() && i < kMaxCallsignLength; ++i) {
-    *at++ = to_ascii_upper(name[i]);
+    callsign.characters[i] = to_ascii_upper(name[i]);
   }
-  *at++ = '-';
-  if (ssid >= 10) {
-    *at++ = '1';
-  }
-  *at++ = static_cast<char>('0' + ssid % 10);
-  *at = '\0';
   return true;
 }
 
@@ -150,7 +144,7 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
     return;
   }
 
-  char callsign_text[10];
+  Callsign callsign_entry;
   unsigned port_number = 0;
   const bool port_ok =
       read_small_number(port, port_number) && port_number >= 1 && port_number <= kPortCount;
@@ -166,7 +160,7 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
     }
     return;
   }
-  if (!check_callsign(callsign, check, callsign_text)) {
+  if (!check_callsign(callsign, check, callsign_entry)) {
     return;
   }
   if (!port_ok) {
@@ -197,7 +191,7 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
   entry.place.line =
       static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
   Ax25Address field;
-  encode_callsign(callsign_text, field);
+  encode_callsign_entry(callsign_entry, field);
   map_hardware_address(field, static_cast<std::int32_t>(port_number - 1), entry.hardware_address);
   list.entries.push_back(entry);
 }

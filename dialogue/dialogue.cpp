@@ -25,8 +25,6 @@ struct DialogueValues {
   HardwareAddress hardware_address;
 };
 
-DialogueValues values;
-
 // Answers 1 to 16 are radio ports 0 to 15; 0 is taken as the first port too.
 std::int32_t port_index_for(DecimalValue port_number) {
   return port_number.is_zero ? 0 : static_cast<std::int32_t>(port_number.low_bits - 1u);
@@ -42,7 +40,7 @@ void ask(std::FILE* out, const char* prompt) {
 }  // namespace
 
 bool converse(std::FILE* in, std::FILE* out, int& read_error) {
-  values = {};
+  DialogueValues values{};
   ConsoleInput input = console_input(in);
 
   std::fputs("\n", out);

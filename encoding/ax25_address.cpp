@@ -13,17 +13,6 @@ constexpr std::size_t kCallsignPositions = 6;
 // The dash may still follow a full six-character callsign.
 constexpr std::size_t kScannedPositions = kCallsignPositions + 1;
 
-// Six spaces and SSID 0.
-constexpr Ax25Address make_empty_field() {
-  Ax25Address field{};
-  field.fill(kShiftedSpace);
-  field[6] = kSsidReservedBits;
-  return field;
-}
-
-constexpr Ax25Address kEmptyField = make_empty_field();
-static_assert(kEmptyField == Ax25Address{0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x60});
-
 // The field byte for each character: letters and digits shifted, any other a shifted space.
 constexpr std::array<std::uint8_t, 256> make_field_bytes() {
   std::array<std::uint8_t, 256> bytes{};
@@ -40,20 +29,31 @@ static_assert(kFieldByteOf['/'] == kShiftedSpace && kFieldByteOf[0xC1] == kShift
 
 }  // namespace
 
-void encode_callsign(const char* callsign_text, Ax25Address& field) {
-  field = kEmptyField;
+void encode_callsign_entry(const Callsign& callsign, Ax25Address& field) {
+  for (std::size_t position = 0; position < kCallsignPositions; ++position) {
+    field[position] = kFieldByteOf[static_cast<unsigned char>(callsign.characters[position])];
+  }
+  field[6] = static_cast<std::uint8_t>(kSsidReservedBits | (callsign.ssid << 1 & 0xFFu));
+}
+
+Callsign read_callsign_text(const char* callsign_text) {
+  Callsign callsign{{' ', ' ', ' ', ' ', ' ', ' '}, 0};
   for (std::size_t position = 0; position < kScannedPositions; ++position) {
     const char c = callsign_text[position];
     if (c == '\0') {
-      return;
+      break;
     }
     if (c == '-') {
-      const DecimalValue ssid = parse_decimal(callsign_text + position + 1);
-      field[6] |= static_cast<std::uint8_t>(ssid.low_bits << 1);
-      return;
+      callsign.ssid = parse_decimal(callsign_text + position + 1).low_bits;
+      break;
     }
     if (position < kCallsignPositions) {
-      field[position] = kFieldByteOf[static_cast<unsigned char>(c)];
+      callsign.characters[position] = c;
     }
   }
+  return callsign;
+}
+
+void encode_callsign(const char* callsign_text, Ax25Address& field) {
+  encode_callsign_entry(read_callsign_text(callsign_text), field);
 }

@@ -178,4 +178,31 @@ TEST(DecodeHardwareAddress, UndoesTheMappingForEveryStation) {
   }
 }
 
+// The typed entry is what a text reads as: positions kept, any other byte a space, the SSID's
+// number to its low bits.
+TEST(CallsignEntry, IsWhatTheTextReadsAs) {
+  const struct {
+    const char* text;
+    Callsign callsign;
+  } cases[] = {
+      {"ABCDEF-15", {{'A', 'B', 'C', 'D', 'E', 'F'}, 15}},
+      {"G/ABC", {{'G', '/', 'A', 'B', 'C', ' '}, 0}},
+      {"AB- 7", {{'A', 'B', ' ', ' ', ' ', ' '}, 7}},
+      {"ABCDEF-99", {{'A', 'B', 'C', 'D', 'E', 'F'}, 99}},
+      {"X1Y--1", {{'X', '1', 'Y', ' ', ' ', ' '}, 0xFFFFFFFFu}},
+      {"ABCDEFG", {{'A', 'B', 'C', 'D', 'E', 'F'}, 0}},
+      {"", {{' ', ' ', ' ', ' ', ' ', ' '}, 0}},
+  };
+  for (const auto& c : cases) {
+    const Callsign read = read_callsign_text(c.text);
+    EXPECT_EQ(read.characters, c.callsign.characters) << c.text;
+    EXPECT_EQ(read.ssid, c.callsign.ssid) << c.text;
+    Ax25Address from_text;
+    Ax25Address from_entry;
+    encode_callsign(c.text, from_text);
+    encode_callsign_entry(c.callsign, from_entry);
+    EXPECT_EQ(hex_text(from_entry, ' '), hex_text(from_text, ' ')) << c.text;
+  }
+}
+
 }  // namespace

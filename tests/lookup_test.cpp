@@ -242,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                    utf16be("9c:60:37:2e:5a:58    N0CALL-7 port 2\n")},
         // Runs that are no address: an IPv4 address run on into one, mixed separators in the
         // BSD form, an empty group; and a two-character callsign is no amateur shape.
-        LookupCase{"no_address_runs",
-                   "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n",
-                   "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n"},
+        LookupCase{
+            "no_address_runs",
+            "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n",
+            "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n"},
         // An odd last byte stays last, after the last station's names.
         LookupCase{"utf16le_odd_byte_after_names", utf16le("9c:60:37:2e:5a:58") + "A",
                    utf16le("9c:60:37:2e:5a:58    N0CALL-7 port 2") + "A"},
-        LookupCase{"only_blanks", "   \n", "   \n"},
-        LookupCase{"one_byte", "x", "x"},
+        LookupCase{"only_blanks", "   \n", "   \n"}, LookupCase{"one_byte", "x", "x"},
         LookupCase{"utf8_byte_order_mark",
                    "\xEF\xBB\xBF"
                    "9c:60:37:2e:5a:58\n",
