@@ -41,6 +41,7 @@ const std::string kFixtures[] = {
     "dynamic\r\n",
     "44.131.91.3 dev ax0 lladdr 9c:60:37:2e:5a:58 PERMANENT\n8e:68:2c:30:34:0 9c60.372e.5a58\r\r\n",
     "a 8e682c-303400\r",
+    "a\r\nb\n",
     "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n",
     "   \n",
     "x",
