@@ -63,6 +63,7 @@ for e in json.load(sys.stdin):
   step delete;         "$BATCH" --apply --delete -D radio0 net.txt; table
   step delete again;   "$BATCH" --apply --delete -D radio0 net.txt
   step no device;      "$BATCH" --apply -D radio9 net.txt 2>&1 || echo "exit $?"
+  step no hardware addresses; "$BATCH" --apply -D lo net.txt 2>&1 || echo "exit $?"
   step no privilege
   setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
     "$BATCH" --apply -D radio0 net.txt 2>&1 || echo "exit $?"
@@ -113,6 +114,9 @@ radio0: 0 added, 0 replaced, 3 removed, 0 unchanged, 0 not there
 radio0: 0 added, 0 replaced, 0 removed, 0 unchanged, 3 not there
 == no device
 callsign-arp-batch: radio9: no such network device
+exit 1
+== no hardware addresses
+callsign-arp-batch: lo: not a device with six-byte hardware addresses
 exit 1
 == no privilege
 callsign-arp-batch: cannot change the neighbour table of radio0: Operation not permitted (run as root)
