@@ -25,11 +25,12 @@ complete_line() {
   COMP_LINE="$*"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
-  local spec function
-  spec=$(complete -p "$1" 2>/dev/null) || { echo "no completion for $1"; return; }
-  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
+  local registered completer
+  # What bash has registered for the command: "complete -F FUNCTION ... COMMAND".
+  registered=$(complete -p "$1" 2>/dev/null) || { echo "no completion for $1"; return; }
+  completer=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
   # compopt speaks only inside a completion bash itself runs.
-  "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}" 2>/dev/null
+  "$completer" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}" 2>/dev/null
   printf '%s\n' "${COMPREPLY[@]}" | sort | xargs
 }
 expect() {
