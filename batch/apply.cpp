@@ -50,9 +50,12 @@ void append_station(const HardwareAddress& address, std::string& line) {
   }
 }
 
+const char* change_verb(ChangeKind kind) {
+  return kind == ChangeKind::kAdd ? "add" : kind == ChangeKind::kReplace ? "replace" : "remove";
+}
+
 std::string change_line(const TableChange& change) {
-  static const char* const kVerbs[] = {"add", "replace", "remove"};
-  std::string line = kVerbs[static_cast<int>(change.kind)];
+  std::string line = change_verb(change.kind);
   line += ' ';
   append_ip(change.ip_address, line);
   line += ' ';
@@ -99,10 +102,6 @@ std::string summary(const char* device, const TablePlan& plan, const Counts& cou
     line += ", " + std::to_string(counts.failed) + " failed";
   }
   return line + '\n';
-}
-
-const char* change_verb(ChangeKind kind) {
-  return kind == ChangeKind::kAdd ? "add" : kind == ChangeKind::kReplace ? "replace" : "remove";
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ bool has_control_byte(std::string_view name) {
   return false;
 }
 
-// Characters a shell takes as themselves in a word.
+// Characters a shell takes as themselves in a word. The quoting of names in messages
+// (text/quoted_text.h) is not used here: it escapes bytes for a terminal, where a script must
+// keep every byte of the name as it is.
 bool is_shell_literal(char c) {
   return is_ascii_letter_or_digit(c) || c == '%' || c == '+' || c == ',' || c == '-' || c == '.' ||
          c == '@' || c == '_' || c == '=';

@@ -1,6 +1,5 @@
 #include <linux/neighbour.h>
 #include <net/if.h>
-#include <netlink/cache.h>
 #include <netlink/errno.h>
 #include <netlink/msg.h>
 #include <netlink/netlink.h>

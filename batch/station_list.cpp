@@ -119,6 +119,10 @@ bool check_callsign(std::string_view field, const LineCheck& check, Callsign& ca
 // A line that is more than blanks and a comment: one station or one report.
 void check_line(StationList& list, const ListReader& reader, std::string_view line) {
   const LineCheck check{list, reader};
+  if (reader.line_number == 1 && reader.encoding == ListReader::Encoding::kUtf8 &&
+      line.starts_with(kUtf8ByteOrderMark)) {
+    line.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   if (reader.encoding == ListReader::Encoding::kUtf16 && holds_lone_surrogate(line)) {
     check.refuse("UTF-16 text holds a lone surrogate", line);
     return;
@@ -276,28 +280,22 @@ void read_decoded(StationList& list, ListReader& reader, std::string_view bytes)
   read_text(list, reader, text);
 }
 
-// Reads the byte order mark, if any, once enough of the input's start has come to tell; false
-// while the bytes held may still be the start of one.
+// Reads a UTF-16 byte order mark, if any, once the input's first two bytes have come; false
+// while they have not.
 bool decide_encoding(StationList& list, ListReader& reader, bool at_end) {
-  const std::string_view held = reader.undecided;
-  const bool may_be_a_mark = kUtf8ByteOrderMark.starts_with(held) ||
-                             kUtf16LeByteOrderMark.starts_with(held) ||
-                             kUtf16BeByteOrderMark.starts_with(held);
-  if (may_be_a_mark && held.size() < kUtf8ByteOrderMark.size() && !at_end) {
+  ByteOrder order = ByteOrder::kLittleEndian;
+  const Utf16Mark mark = read_utf16_mark(reader.undecided, at_end, order);
+  if (mark == Utf16Mark::kUndecided) {
     return false;
   }
   const std::string start = std::move(reader.undecided);
   reader.undecided.clear();
   std::string_view text(start);
-  if (text.starts_with(kUtf16LeByteOrderMark) || text.starts_with(kUtf16BeByteOrderMark)) {
-    reader.decoder.order =
-        text.starts_with(kUtf16LeByteOrderMark) ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+  if (mark == Utf16Mark::kFound) {
+    reader.decoder.order = order;
     text.remove_prefix(kUtf16LeByteOrderMark.size());
     reader.encoding = ListReader::Encoding::kUtf16;
   } else {
-    if (text.starts_with(kUtf8ByteOrderMark)) {
-      text.remove_prefix(kUtf8ByteOrderMark.size());
-    }
     reader.encoding = ListReader::Encoding::kUtf8;
   }
   read_decoded(list, reader, text);
@@ -316,7 +314,7 @@ ListReader start_list_input(StationList& list, const char* name) {
 void read_list_piece(StationList& list, ListReader& reader, std::string_view bytes) {
   if (reader.encoding == ListReader::Encoding::kUndecided) {
     const std::size_t taken =
-        std::min(kUtf8ByteOrderMark.size() - reader.undecided.size(), bytes.size());
+        std::min(kUtf16LeByteOrderMark.size() - reader.undecided.size(), bytes.size());
     reader.undecided.append(bytes.substr(0, taken));
     bytes.remove_prefix(taken);
     if (!decide_encoding(list, reader, false)) {

@@ -56,7 +56,7 @@ struct StationList {
 struct ListReader {
   enum class Encoding { kUndecided, kUtf8, kUtf16 };
   Encoding encoding = Encoding::kUndecided;
-  std::string undecided;  // the first bytes, until they show whether a byte order mark is there
+  std::string undecided;  // the first bytes, until they show whether a UTF-16 mark is there
   Utf16Decoder decoder;
   std::uint32_t input = 0;        // the input's place in StationList::input_names
   std::uint64_t line_number = 1;  // of the line being read

@@ -105,15 +105,15 @@ void take_text(Lookup& lookup, std::string_view text, std::string& out, bool at_
 void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool at_end) {
   if (lookup.encoding == Lookup::Encoding::kUndecided) {
     lookup.undecided_bytes.append(bytes);
-    if (lookup.undecided_bytes.size() < kUtf16LeByteOrderMark.size() && !at_end) {
+    ByteOrder order = ByteOrder::kLittleEndian;
+    const Utf16Mark mark = read_utf16_mark(lookup.undecided_bytes, at_end, order);
+    if (mark == Utf16Mark::kUndecided) {
       return;
     }
     std::string held = std::move(lookup.undecided_bytes);
     lookup.undecided_bytes.clear();
-    const bool little_endian = std::string_view(held).starts_with(kUtf16LeByteOrderMark);
-    if (little_endian || std::string_view(held).starts_with(kUtf16BeByteOrderMark)) {
+    if (mark == Utf16Mark::kFound) {
       lookup.encoding = Lookup::Encoding::kUtf16;
-      const ByteOrder order = little_endian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
       lookup.decoder.order = order;
       lookup.encoder.order = order;
       out.append(held, 0, kUtf16LeByteOrderMark.size());

@@ -14,6 +14,22 @@
 
 enum class ByteOrder { kLittleEndian, kBigEndian };
 
+// What a text's first bytes tell: UTF-16 in `order`, after its two-byte mark; no UTF-16 mark;
+// or, while fewer than two bytes have come and more may, not yet.
+enum class Utf16Mark { kUndecided, kFound, kNone };
+
+constexpr Utf16Mark read_utf16_mark(std::string_view start, bool at_end, ByteOrder& order) {
+  if (start.size() < kUtf16LeByteOrderMark.size() && !at_end) {
+    return Utf16Mark::kUndecided;
+  }
+  if (start.starts_with(kUtf16LeByteOrderMark) || start.starts_with(kUtf16BeByteOrderMark)) {
+    order =
+        start.starts_with(kUtf16LeByteOrderMark) ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+    return Utf16Mark::kFound;
+  }
+  return Utf16Mark::kNone;
+}
+
 struct Utf16Decoder {
   ByteOrder order = ByteOrder::kLittleEndian;
   int odd_byte = -1;                 // the first byte of a code unit not yet complete
