@@ -5,6 +5,7 @@
 
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "lookup/run_finder.h"
 
 namespace {
 
@@ -28,34 +29,47 @@ void take_run(LineAnnotator& a, std::string_view run) {
   }
 }
 
-void write_names(LineAnnotator& a, std::string& out) {
-  out.append(a.names);
-  a.names.clear();
-}
-
-// Keeps the start of a run that goes on into the next piece: its first bytes, as many as
-// an address can have, and its length.
-void carry_run(LineAnnotator& a, std::string_view part) {
-  for (const char c : part) {
-    if (a.run_length < sizeof a.run) {
-      a.run[a.run_length] = c;
-    }
-    ++a.run_length;
+// Reads a run the finder found, whose end may be left to the reading to check.
+void take_found_run(LineAnnotator& a, std::string_view text, FoundRun& run) {
+  HardwareAddress address;
+  if (parse_address_run(text.substr(run.start, run.end - run.start), address)) {
+    take_address(a, address);
+    return;
+  }
+  const std::size_t guessed_end = run.end;
+  settle_run_end(text, run);
+  if (run.end != guessed_end) {
+    take_run(a, text.substr(run.start, run.end - run.start));
   }
 }
 
+// Keeps what a run that goes on into the next piece needs: its first bytes, as many as an
+// address can have, and its length.
+void carry(CarriedRun& run, std::string_view part) {
+  if (run.length < sizeof run.head) {
+    const std::size_t room = sizeof run.head - run.length;
+    part.copy(run.head + run.length, part.size() < room ? part.size() : room);
+  }
+  run.length += part.size();
+}
+
+// A carried run has ended: read, if it may be an address.
 void end_carried_run(LineAnnotator& a) {
-  if (a.run_length <= kLongestAddressRun) {
-    take_run(a, std::string_view(a.run, a.run_length));
+  if (!a.carried.ruled_out && a.carried.length <= kLongestAddressRun) {
+    take_run(a, std::string_view(a.carried.head, a.carried.length));
   }
-  a.run_length = 0;
+  a.carried = {};
 }
 
-std::size_t end_of_run(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_address_run_byte(text[at])) {
-    ++at;
+// The run carried from the piece before goes on at the start of this one: where it ends, or
+// text.size() when it goes on into the next piece too.
+std::size_t resume_carried_run(LineAnnotator& a, std::string_view text) {
+  const std::size_t end = end_of_run(text, 0);
+  carry(a.carried, text.substr(0, end));
+  if (end < text.size()) {
+    end_carried_run(a);
   }
-  return at;
+  return end;
 }
 
 // Held CRs may be of any number: they go out in pieces, each drained when it can be.
@@ -71,145 +85,100 @@ void write_held_crs(LineAnnotator& a, std::string& out) {
   }
 }
 
+// CRs that ended the piece before are a line's end only if an LF follows them: where the
+// piece's CRs end, text.size() when they fill it.
+std::size_t resume_held_crs(LineAnnotator& a, std::string_view text, std::string& out) {
+  const std::size_t crs = std::min(text.find_first_not_of('\r'), text.size());
+  if (crs == text.size()) {
+    a.held_crs += crs;
+  } else if (text[crs] != '\n') {
+    write_held_crs(a, out);
+  }
+  return crs;
+}
+
 std::size_t find_line_feed(std::string_view text, std::size_t from) {
   return std::min(text.find('\n', from), text.size());
 }
 
-// Whether a run is known to be no address from its first bytes: the one form with dots has
-// four hex digits before its first, so a dot among the second to fourth bytes, as every IPv4
-// address has, rules the run out however it goes on.
-bool starts_no_address(std::string_view text, std::size_t start) {
-  return (text[start + 1] == '.') + (text[start + 2] == '.') + (text[start + 3] == '.') > 0;
+// The names go before the line's end, the LF at `line_feed` and every CR right before it:
+// writes the text up to there, then the names. Returns the first byte not yet written.
+std::size_t place_names(LineAnnotator& a, std::string_view text, std::size_t unwritten,
+                        std::size_t line_feed, std::string& out) {
+  std::size_t names_at = line_feed;
+  while (names_at > unwritten && text[names_at - 1] == '\r') {
+    --names_at;
+  }
+  out.append(text.substr(unwritten, names_at - unwritten));
+  out.append(a.names);
+  a.names.clear();
+  if (a.held_crs > 0) {  // an LF right at the piece's start
+    write_held_crs(a, out);
+  }
+  return names_at;
 }
 
-}  // namespace
-
-// Every address is a run of at least kShortestAddressRun run bytes, so a look at every
-// kShortestAddressRun-th byte meets each one, and only the runs met are read. Besides them
-// only the line ends of lines with stations are looked for; every other byte passes through
-// untouched.
-void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
-  std::size_t at = 0;         // the first byte not looked at
-  std::size_t unwritten = 0;  // the first byte not yet appended to `out`
-  // Whether the byte before `at` is in a run already found to be no address. Otherwise that
-  // byte is no run byte, or `at` is the start of the piece and no run goes on into it.
-  bool in_passed_run = false;
-  if (a.run_length > 0) {
-    const std::size_t end = end_of_run(text, 0);
-    carry_run(a, text.substr(0, end));
-    if (end == text.size()) {
-      out.append(text);
-      return;
-    }
-    end_carried_run(a);
-    at = end;
-  }
-  if (a.held_crs > 0) {
-    // CRs that ended the piece before are a line's end only if an LF follows them.
-    const std::size_t crs = std::min(text.find_first_not_of('\r'), text.size());
-    if (crs == text.size()) {
-      a.held_crs += crs;
-      return;
-    }
-    if (text[crs] != '\n') {
-      write_held_crs(a, out);
-    }
-  }
-  // Where the look stops: the LF of a line with stations, whose names go before it and every
-  // CR right before it, or else the end of the piece.
-  std::size_t stop = a.names.empty() ? text.size() : find_line_feed(text, at);
-  std::size_t run_start = text.size();  // of a run that reaches the end of the piece
-  for (;;) {
-    const std::size_t look = at + kShortestAddressRun - 1;
-    if (look >= stop) {
-      if (stop == text.size()) {
-        break;
-      }
-      std::size_t names_at = stop;
-      while (names_at > unwritten && text[names_at - 1] == '\r') {
-        --names_at;
-      }
-      out.append(text.substr(unwritten, names_at - unwritten));
-      write_names(a, out);
-      write_held_crs(a, out);
-      unwritten = names_at;
-      at = stop + 1;
-      in_passed_run = false;
-      stop = text.size();
-      continue;
-    }
-    if (!is_address_run_byte(text[look])) {
-      at = look + 1;
-      in_passed_run = false;
-      continue;
-    }
-    // The run's start: the run bytes right before `look`, back to `at` at the most.
-    std::size_t run_bytes_before = 0;
-    bool in_run = true;
-    for (std::size_t back = 1; back < kShortestAddressRun; ++back) {
-      in_run = in_run & is_address_run_byte(text[look - back]);
-      run_bytes_before += in_run;
-    }
-    const std::size_t start = look - run_bytes_before;
-    // The run passed over goes on, or a run that its first bytes rule out: no look for its
-    // end is needed, since the next look that meets it comes back here.
-    if ((start == at && in_passed_run) ||
-        (start + 3 < text.size() && starts_no_address(text, start))) {
-      at = look + 1;
-      in_passed_run = true;
-      continue;
-    }
-    const bool had_names = !a.names.empty();
-    // Most addresses in a table are of the longest form: read in place first, such a run
-    // needs no look for its end, since reading it checks every byte.
-    HardwareAddress address;
-    std::size_t end = start + kLongestAddressRun;
-    if (end < text.size() && is_address_run_byte(text[end - 1]) &&
-        !is_address_run_byte(text[end]) &&
-        parse_address_run(text.substr(start, kLongestAddressRun), address)) {
-      take_address(a, address);
-    } else {
-      end = end_of_run(text, look + 1);
-      if (end == text.size()) {
-        run_start = start;
-        at = end;
-        break;
-      }
-      // A run of the longest length was read in place above.
-      if (end - start < kLongestAddressRun) {
-        take_run(a, text.substr(start, end - start));
-      }
-    }
-    if (!had_names && !a.names.empty()) {
-      stop = find_line_feed(text, end);
-    }
-    at = end + 1;  // the byte at `end` is no run byte
-    in_passed_run = false;
-  }
-  // What ends the piece may go on in the next one: run bytes may begin a run, and CRs may
-  // begin a line's end.
-  if (run_start == text.size()) {
-    while (run_start > at && is_address_run_byte(text[run_start - 1])) {
-      --run_start;
-    }
-  }
-  carry_run(a, text.substr(run_start));
-  if (run_start == at && in_passed_run) {
-    a.run_length += kLongestAddressRun + 1;  // a run passed over may go on: no address
-  }
+// Writes the rest of the piece but for the CRs that end it while names wait for the line's
+// end, which they may begin.
+void write_rest(LineAnnotator& a, std::string_view text, std::size_t unwritten, std::string& out) {
   std::size_t crs_start = text.size();
-  while (!a.names.empty() && run_start == text.size() && crs_start > unwritten &&
-         text[crs_start - 1] == '\r') {
+  while (!a.names.empty() && crs_start > unwritten && text[crs_start - 1] == '\r') {
     --crs_start;
   }
   out.append(text.substr(unwritten, crs_start - unwritten));
   a.held_crs += text.size() - crs_start;
 }
 
+}  // namespace
+
+// The runs are found by the run finder and read by the address forms; what is kept here is
+// the line ends of the lines with stations, the CRs that may begin one, and the names that
+// go before it. Every other byte passes through untouched.
+void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
+  std::size_t at = 0;  // where runs are looked for: no run begins before it
+  if (a.carried.length > 0) {
+    at = resume_carried_run(a, text);
+    if (at == text.size()) {
+      out.append(text);
+      return;
+    }
+  }
+  if (a.held_crs > 0 && resume_held_crs(a, text, out) == text.size()) {
+    return;
+  }
+  std::size_t unwritten = 0;  // the first byte not yet appended to `out`
+  // The LF of the line at hand, once it has stations.
+  std::size_t line_feed = a.names.empty() ? text.size() : find_line_feed(text, at);
+  for (;;) {
+    FoundRun run = find_run(text, at);
+    if (line_feed < run.start) {
+      unwritten = place_names(a, text, unwritten, line_feed, out);
+      line_feed = text.size();
+    }
+    if (run.reaches_end) {
+      a.carried.ruled_out = run.ruled_out;
+      carry(a.carried, text.substr(run.start));
+      out.append(text.substr(unwritten));  // it ends in run bytes, not CRs
+      return;
+    }
+    if (run.start == text.size()) {
+      break;
+    }
+    const bool had_names = !a.names.empty();
+    take_found_run(a, text, run);
+    if (!had_names && !a.names.empty()) {
+      line_feed = find_line_feed(text, run.end);
+    }
+    at = run.end + 1;  // the byte at the run's end is no run byte
+  }
+  write_rest(a, text, unwritten, out);
+}
+
 void finish_lines(LineAnnotator& a, std::string& out) {
-  if (a.run_length > 0) {
+  if (a.carried.length > 0) {
     end_carried_run(a);
   }
   write_held_crs(a, out);
-  write_names(a, out);
+  out.append(a.names);
+  a.names.clear();
 }

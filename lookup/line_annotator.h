@@ -23,13 +23,19 @@ struct OutputDrain {
   void* context = nullptr;
 };
 
+// A run of address bytes that reached the end of a piece and may go on in the next.
+struct CarriedRun {
+  char head[kLongestAddressRun + 1] = {};  // its first bytes
+  std::size_t length = 0;  // all of it so far, 0 for none; past the head's room it is no address
+  bool ruled_out = false;  // its first bytes showed it no address already
+};
+
 struct LineAnnotator {
   bool every_decodable = false;  // name every decodable address, not only callsign shapes
-  char run[kLongestAddressRun + 1] = {};
-  std::size_t run_length = 0;  // may pass the room in `run`, which then holds no address
-  std::size_t held_crs = 0;    // CRs not yet written: the line's end may begin with them
-  std::string names;           // the text that goes before the line at hand's end
-  OutputDrain drain;           // for held CRs, written in pieces of 64 KiB
+  CarriedRun carried;
+  std::size_t held_crs = 0;  // CRs not yet written: the line's end may begin with them
+  std::string names;         // the text that goes before the line at hand's end
+  OutputDrain drain;         // for held CRs, written in pieces of 64 KiB
 };
 
 // Appends to `out` what `text` gives, as far as it is known.

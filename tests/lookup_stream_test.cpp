@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lookup/lookup.h"
+#include "lookup/run_finder.h"
 #include "tests/support/annotated_whole.h"
 
 namespace {
@@ -39,6 +41,7 @@ const std::string kFixtures[] = {
     "dynamic\r\n",
     "44.131.91.3 dev ax0 lladdr 9c:60:37:2e:5a:58 PERMANENT\n8e:68:2c:30:34:0 9c60.372e.5a58\r\r\n",
     "a 8e682c-303400\r",
+    "8e68.2c30.3400 ab\n8e682c-303400 abc\n",  // as long as the longest form, a blank inside
     "a\r\nb\n",
     "1.2.3.4.5.9c:60:37:2e:5a:58\n96:62-2c:1:0:0\n96:62:2c:1::0\n62:82:00:00:00:00\n",
     "   \n",
@@ -143,6 +146,110 @@ TEST(LookupStream, HeldCrsAreWrittenInBoundedPieces) {
       EXPECT_TRUE(drained.all == annotated_whole(input)) << big_endian;
       EXPECT_LE(drained.largest, std::size_t{3} << 16);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct ScannedRun {
+  std::size_t start;
+  std::size_t end;
+  bool ruled_out;
+  bool reaches_end;
+  bool operator==(const ScannedRun&) const = default;
+};
+
+bool naive_run_byte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+         c == '-' || c == '.';
+}
+
+// Every maximal run that may be an address (long enough, its first bytes no IPv4 address's),
+// or that reaches the end, byte by byte.
+std::vector<ScannedRun> naive_runs(std::string_view text) {
+  std::vector<ScannedRun> runs;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!naive_run_byte(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && naive_run_byte(text[j])) {
+      ++j;
+    }
+    const bool ruled_out =
+        i + 3 < text.size() && (text[i + 1] == '.' || text[i + 2] == '.' || text[i + 3] == '.');
+    if ((j - i >= kShortestAddressRun && !ruled_out) || j == text.size()) {
+      runs.push_back({i, j, ruled_out, j == text.size()});
+    }
+    i = j;
+  }
+  return runs;
+}
+
+std::vector<ScannedRun> found_runs(std::string_view text) {
+  std::vector<ScannedRun> runs;
+  for (std::size_t at = 0;;) {
+    FoundRun run = find_run(text, at);
+    settle_run_end(text, run);
+    if (run.start == text.size()) {
+      return runs;
+    }
+    // A look may meet a shorter run too: it must be whole, and it is no address.
+    const bool whole = (run.start == 0 || !naive_run_byte(text[run.start - 1])) &&
+                       (run.end == text.size() || !naive_run_byte(text[run.end]));
+    if (!whole) {
+      runs.push_back({run.start, run.end, true, true});  // differs from every scanned run
+      return runs;
+    }
+    if (run.end - run.start >= kShortestAddressRun || run.reaches_end) {
+      runs.push_back({run.start, run.end, run.ruled_out, run.reaches_end});
+    }
+    if (run.reaches_end) {
+      return runs;
+    }
+    at = run.end + 1;
+  }
+}
+
+// The run finder's looks at every eleventh byte find every run a byte-by-byte scan finds
+// long enough to be an address, or reaching the end, each whole.
+TEST(RunFinder, FindsWhatANaiveScanFinds) {
+  const char* const pieces[] = {"9c:60:37:2e:5a:58",
+                                "44.131.91.2",
+                                "9c60.372e.5a58",
+                                "8:6:2:3:3:0",
+                                "abcdef0123",
+                                "1.2.3.4.5.9c:60:37:2e:5a:58",
+                                " ",
+                                "x",
+                                "\r\n",
+                                ":",
+                                "-",
+                                ".",
+                                "fe80::1",
+                                "0"};
+  std::uint32_t state = 5;
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const int count = n % 12;
+    for (int i = 0; i < count; ++i) {
+      state = state * 1664525u + 1013904223u;
+      text += pieces[(state >> 8) % (sizeof pieces / sizeof pieces[0])];
+    }
+    const std::vector<ScannedRun> found = found_runs(text);
+    const std::vector<ScannedRun> naive = naive_runs(text);
+    std::string told;
+    for (const std::vector<ScannedRun>* runs : {&found, &naive}) {
+      told += "\n";
+      for (const ScannedRun& run : *runs) {
+        told += " [" + std::to_string(run.start) + ", " + std::to_string(run.end) +
+                (run.ruled_out ? " ruled out" : "") + (run.reaches_end ? " to the end" : "") + "]";
+      }
+    }
+    ASSERT_TRUE(found == naive) << text << told;
   }
 }
 

@@ -1,0 +1,76 @@
+#include "lookup/run_finder.h"
+
+namespace {
+
+bool starts_no_address(std::string_view text, std::size_t start) {
+  return start + 3 < text.size() &&
+         (text[start + 1] == '.') + (text[start + 2] == '.') + (text[start + 3] == '.') > 0;
+}
+
+// The run bytes right before `end`, back to `from` at the most.
+std::size_t start_of_run(std::string_view text, std::size_t from, std::size_t end) {
+  while (end > from && is_address_run_byte(text[end - 1])) {
+    --end;
+  }
+  return end;
+}
+
+}  // namespace
+
+std::size_t end_of_run(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_address_run_byte(text[at])) {
+    ++at;
+  }
+  return at;
+}
+
+void settle_run_end(std::string_view text, FoundRun& run) {
+  if (run.looked_at < run.end) {
+    run.end = end_of_run(text, run.looked_at);
+    run.looked_at = run.end;
+  }
+}
+
+FoundRun find_run(std::string_view text, std::size_t from) {
+  for (std::size_t at = from;;) {
+    const std::size_t look = at + kShortestAddressRun - 1;
+    if (look >= text.size()) {
+      // A run too short to have been looked at may still reach the end and go on.
+      const std::size_t start = start_of_run(text, at, text.size());
+      if (start == text.size()) {
+        return {start, start, start, false, false};
+      }
+      return {start, text.size(), text.size(), true, starts_no_address(text, start)};
+    }
+    if (!is_address_run_byte(text[look])) {
+      at = look + 1;
+      continue;
+    }
+    // The run's start: the run bytes right before `look`, back to `at` at the most. All of
+    // them are looked at, with no branch: on tables that is faster than stopping early.
+    std::size_t run_bytes_before = 0;
+    bool in_run = true;
+    for (std::size_t back = 1; back < kShortestAddressRun; ++back) {
+      in_run = in_run & is_address_run_byte(text[look - back]);
+      run_bytes_before += in_run;
+    }
+    const std::size_t start = look - run_bytes_before;
+    if (starts_no_address(text, start)) {
+      const std::size_t end = end_of_run(text, look + 1);
+      if (end == text.size()) {
+        return {start, end, end, true, true};
+      }
+      at = end + 1;  // the byte at `end` is no run byte
+      continue;
+    }
+    // Most addresses in a table are of the longest form: such a run is left for its reading
+    // to check, which looks at every byte anyway.
+    const std::size_t longest_end = start + kLongestAddressRun;
+    if (longest_end < text.size() && is_address_run_byte(text[longest_end - 1]) &&
+        !is_address_run_byte(text[longest_end])) {
+      return {start, longest_end, look + 1, false, false};
+    }
+    const std::size_t end = end_of_run(text, look + 1);
+    return {start, end, end, end == text.size(), false};
+  }
+}
