@@ -3,8 +3,11 @@
 namespace {
 
 bool starts_no_address(std::string_view text, std::size_t start) {
-  return start + 3 < text.size() &&
-         (text[start + 1] == '.') + (text[start + 2] == '.') + (text[start + 3] == '.') > 0;
+  if (start + 3 >= text.size()) {
+    return false;
+  }
+  const char* const second = text.data() + start + 1;
+  return (second[0] == '.') + (second[1] == '.') + (second[2] == '.') > 0;
 }
 
 // The run bytes right before `end`, back to `from` at the most.
@@ -32,11 +35,19 @@ void settle_run_end(std::string_view text, FoundRun& run) {
 }
 
 FoundRun find_run(std::string_view text, std::size_t from) {
+  // Whether the byte before `at` is in a run passed over as ruled out: a look that finds its
+  // run starting at `at` has met that run again. Passing a run over without a look for its
+  // end runs faster on tables than reading it to its end, whose length is any.
+  bool in_passed_run = false;
+  std::size_t passed_start = 0;
   for (std::size_t at = from;;) {
     const std::size_t look = at + kShortestAddressRun - 1;
     if (look >= text.size()) {
       // A run too short to have been looked at may still reach the end and go on.
       const std::size_t start = start_of_run(text, at, text.size());
+      if (start == at && in_passed_run) {
+        return {passed_start, text.size(), text.size(), true, true};
+      }
       if (start == text.size()) {
         return {start, start, start, false, false};
       }
@@ -44,6 +55,7 @@ FoundRun find_run(std::string_view text, std::size_t from) {
     }
     if (!is_address_run_byte(text[look])) {
       at = look + 1;
+      in_passed_run = false;
       continue;
     }
     // The run's start: the run bytes right before `look`, back to `at` at the most. All of
@@ -55,12 +67,14 @@ FoundRun find_run(std::string_view text, std::size_t from) {
       run_bytes_before += in_run;
     }
     const std::size_t start = look - run_bytes_before;
+    if (start == at && in_passed_run) {
+      at = look + 1;
+      continue;
+    }
     if (starts_no_address(text, start)) {
-      const std::size_t end = end_of_run(text, look + 1);
-      if (end == text.size()) {
-        return {start, end, end, true, true};
-      }
-      at = end + 1;  // the byte at `end` is no run byte
+      passed_start = start;
+      in_passed_run = true;
+      at = look + 1;
       continue;
     }
     // Most addresses in a table are of the longest form: such a run is left for its reading
