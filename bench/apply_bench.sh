@@ -15,16 +15,18 @@ export BATCH=$batch WORK=$work
 unshare --net bash -euo pipefail -c '
   ip tuntap add dev radio0 mode tap
   ip link set radio0 up
-  nanoseconds() { date +%s%N; }
   best() {  # best of five runs of "$@", each on a table first emptied by $EMPTY
     local best=
     for _ in 1 2 3 4 5; do
       [ "$EMPTY" = yes ] && ip neigh flush dev radio0 nud permanent
-      local start end
-      start=$(nanoseconds)
+      # The clock is read by bash itself, in microseconds: a child to read it (`date`, or any
+      # command substitution) would add its own start to every figure, the same milliseconds
+      # to both, which the short second apply cannot carry.
+      local start=${EPOCHREALTIME/./}
       "$@" >/dev/null
-      end=$(nanoseconds)
-      if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
+      local end=${EPOCHREALTIME/./}
+      local took=$(((end - start) * 1000))
+      if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
     done
     echo "$best"
   }
