@@ -47,16 +47,19 @@ std::size_t write_station_text(const Station& station, char* text) {
 }
 
 void append_station_member(const Station& station, std::string& member) {
-  member += "\"station\": {\"callsign\": \"";
-  member.append(station.callsign, station.callsign_length);
+  // Put together in place, then appended at once.
+  char text[64];
+  char* end = append(text, "\"station\": {\"callsign\": \"");
+  std::memcpy(end, station.callsign, sizeof station.callsign);
+  end += station.callsign_length;
   if (station.is_broadcast) {
-    member += "\", \"broadcast\": true}";
-    return;
+    end = append(end, "\", \"broadcast\": true}");
+  } else {
+    end = append(end, "\", \"ssid\": ");
+    end = append_number(end, station.ssid);
+    end = append(end, ", \"port\": ");
+    end = append_number(end, station.port_index + 1u);
+    *end++ = '}';
   }
-  char number[2];
-  member += "\", \"ssid\": ";
-  member.append(number, append_number(number, station.ssid));
-  member += ", \"port\": ";
-  member.append(number, append_number(number, station.port_index + 1u));
-  member += '}';
+  member.append(text, static_cast<std::size_t>(end - text));
 }

@@ -147,14 +147,16 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
                           json.key_first_on_line ? json.key_indent : std::string()});
 }
 
-void end_key(JsonStream& json, std::string& out) {
+// A key has ended; `after` is the input offset right after its quote.
+void end_key(JsonStream& json, Sink& sink, std::size_t after) {
   if (json.text_length != kStationKey.size() ||
       std::string_view(json.text, json.text_length) != kStationKey) {
     return;
   }
   std::uint8_t& level = json.levels.back();
   if ((level & kMemberPending) != 0) {
-    settle_latest(json, out, 0, false);  // its own "station" comes after the address
+    sink.write_to(after);
+    settle_latest(json, sink.out, 0, false);  // its own "station" comes after the address
   }
   level |= kHasStation;
 }
@@ -234,7 +236,11 @@ StringScan read_string_content(JsonStream& json, std::string_view text, std::siz
       // The plain run up to the next quote, escape or control byte, kept as far as a key or
       // an address can be long.
       const std::size_t end = plain_run_end(text, at);
-      if (json.text_length < sizeof json.text) {
+      if (json.text_length == 0 && at + sizeof json.text <= text.size()) {
+        // A string's start, the common case: copied whole in one move of a fixed size, the
+        // bytes past its run left for `text_length` to disown.
+        std::memcpy(json.text, text.data() + at, sizeof json.text);
+      } else if (json.text_length < sizeof json.text) {
         const std::size_t room = sizeof json.text - json.text_length;
         const std::size_t kept = end - at < room ? end - at : room;
         std::memcpy(json.text + json.text_length, text.data() + at, kept);
@@ -447,8 +453,7 @@ std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
       if (scan.closed) {
         json.token = Token::kNone;
         if (json.string_is_key) {
-          sink.write_to(scan.end);
-          end_key(json, sink.out);
+          end_key(json, sink, scan.end);
           json.expect = Expect::kColon;
         } else {
           if (json.value_of_member) {
