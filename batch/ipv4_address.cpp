@@ -9,61 +9,54 @@ namespace {
 constexpr std::size_t kPartCount = 4;
 constexpr std::size_t kShownPartLimit = 16;  // a part of a thousand digits is shown cut
 
-bool all_digits(std::string_view text) {
-  for (const char c : text) {
-    if (!is_ascii_digit(c)) {
-      return false;
-    }
-  }
-  return !text.empty();
-}
-
 }  // namespace
 
+// One pass over the text. A text that is not four runs of digits joined by dots is no dotted
+// decimal, whatever its numbers; otherwise the first number at fault is named.
 Ipv4Reading read_ipv4(std::string_view text) {
-  Ipv4Reading reading;
-  std::string_view parts[kPartCount];
-  std::size_t count = 0;
-  for (std::size_t start = 0;;) {
-    const std::size_t dot = text.find('.', start);
-    if (count == kPartCount) {
-      return reading;  // a fifth part
-    }
-    parts[count++] = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (dot == std::string_view::npos) {
-      break;
-    }
-    start = dot + 1;
-  }
-  if (count != kPartCount) {
-    return reading;
-  }
-  for (const std::string_view part : parts) {
-    if (!all_digits(part)) {
-      return reading;
-    }
-  }
+  Ipv4Reading not_dotted;
+  Ipv4Reading first_fault;
+  first_fault.fault = Ipv4Reading::Fault::kNone;
   std::uint32_t address = 0;
-  for (const std::string_view part : parts) {
-    reading.part = part;
-    if (part.size() > 1 && part[0] == '0') {
-      reading.fault = Ipv4Reading::Fault::kLeadingZero;
-      return reading;
+  std::size_t parts = 0;
+  std::size_t start = 0;
+  for (std::size_t at = 0;; ++at) {
+    if (at < text.size() && is_ascii_digit(text[at])) {
+      continue;
     }
+    if (at == start || parts == kPartCount) {
+      return not_dotted;  // an empty part, or a fifth
+    }
+    const std::string_view part = text.substr(start, at - start);
+    ++parts;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < part.size() && value <= 255; ++i) {
       value = value * 10 + static_cast<std::uint32_t>(part[i] - '0');
     }
-    if (value > 255) {
-      reading.fault = Ipv4Reading::Fault::kAboveMaximum;
-      return reading;
+    if (first_fault.fault == Ipv4Reading::Fault::kNone) {
+      if (part.size() > 1 && part[0] == '0') {
+        first_fault = {Ipv4Reading::Fault::kLeadingZero, 0, part};
+      } else if (value > 255) {
+        first_fault = {Ipv4Reading::Fault::kAboveMaximum, 0, part};
+      }
     }
-    address = address << 8 | value;
+    address = address << 8 | (value & 0xFFu);
+    if (at == text.size()) {
+      break;
+    }
+    if (text[at] != '.') {
+      return not_dotted;
+    }
+    start = at + 1;
   }
-  reading.fault = Ipv4Reading::Fault::kNone;
-  reading.address = address;
-  reading.part = {};
-  return reading;
+  if (parts != kPartCount) {
+    return not_dotted;
+  }
+  if (first_fault.fault != Ipv4Reading::Fault::kNone) {
+    return first_fault;
+  }
+  first_fault.address = address;
+  return first_fault;
 }
 
 std::string ipv4_fault_text(const Ipv4Reading& reading) {

@@ -33,10 +33,14 @@ unshare --net bash -euo pipefail -c '
   ip_ns=$(EMPTY=yes best ip -batch "$WORK/ip-batch.txt")
   first_ns=$(EMPTY=yes best "$BATCH" --apply --device=radio0 "$WORK/list.txt")
   again_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 "$WORK/list.txt")
-  awk -v ip="$ip_ns" -v first="$first_ns" -v again="$again_ns" "BEGIN {
+  # The floor of a second apply: an empty list reads the same table and has nothing to plan.
+  floor_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 /dev/null)
+  awk -v ip="$ip_ns" -v first="$first_ns" -v again="$again_ns" -v floor="$floor_ns" "BEGIN {
     printf \"apply, 10000 stations: %.4f s, ip -batch %.4f s: %.3fx its time (goal: at most 1x)\n\",
            first / 1e9, ip / 1e9, first / ip
     printf \"apply again, nothing to change: %.4f s: %.3fx the first (goal: under 0.1x)\n\",
            again / 1e9, again / first
+    printf \"of it, the start and the table read alone (an empty list): %.4f s: %.3fx the first\n\",
+           floor / 1e9, floor / first
   }"
 '
