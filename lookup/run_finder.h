@@ -27,8 +27,8 @@ struct FoundRun {
 };
 
 // The next run at or after `from` that may be an address or reaches the piece's end: every
-// run long enough to be an address is found, whole; a shorter one may be too. No run may
-// begin before `from` and go on into it.
+// run long enough to be an address and not ruled out is found, whole once its end is
+// settled; a shorter one may be too. No run may begin before `from` and go on into it.
 FoundRun find_run(std::string_view text, std::size_t from);
 
 // Looks at the bytes of a run that find_run() left unlooked at, and ends the run where they do.
