@@ -218,17 +218,15 @@ void report_wrong_line(void*, const std::string& message) {
 
 // Reads one input to its end; false with the reason in errno when it cannot be read.
 bool read_list(InputFile& file, StationList& list) {
-  static char chunk[1 << 16];
   ListReader reader = start_list_input(list, file.name);
-  long count;
-  while ((count = read_input(file, chunk, sizeof chunk)) > 0) {
-    read_list_piece(list, reader, std::string_view(chunk, static_cast<std::size_t>(count)));
+  const bool read = read_pieces(file, [&list, &reader](std::string_view piece, bool) {
+    read_list_piece(list, reader, piece);
+    return true;
+  });
+  if (read) {
+    finish_list_input(list, reader);
   }
-  if (count < 0) {
-    return false;
-  }
-  finish_list_input(list, reader);
-  return true;
+  return read;
 }
 
 void write_commands(const StationList& list, const CommandSettings& settings) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/diagnostics.h"
@@ -25,4 +27,26 @@ bool read_inputs(const char* program, const Operands& operands, Read read) {
     }
   }
   return all_read;
+}
+
+// The size of the pieces inputs are read in: large enough that a read costs little beside what
+// is done with its bytes, small enough to stay in the cache.
+constexpr std::size_t kInputPieceSize = std::size_t{1} << 16;
+
+// Reads `file` to its end in pieces, handing each to `take` with whether it filled the buffer
+// (when it did not, nothing more was waiting). `take` returns false to stop reading. Returns
+// false, with the reason in errno, when a read fails.
+template <typename Take>
+bool read_pieces(InputFile& file, Take take) {
+  static char buffer[kInputPieceSize];
+  for (;;) {
+    const long count = read_input(file, buffer, sizeof buffer);
+    if (count <= 0) {
+      return count == 0;
+    }
+    const auto size = static_cast<std::size_t>(count);
+    if (!take(std::string_view(buffer, size), size == sizeof buffer)) {
+      return true;
+    }
+  }
 }

@@ -30,29 +30,17 @@ const ProgramInfo kProgram{
     "Exit status is 0 if all went well, 1 if a FILE could not be read or the output\n"
     "was lost, and 2 for a wrong command line.\n"};
 
-constexpr std::size_t kReadSize = std::size_t{1} << 16;
-
 // Passes one input through; false when it could not be read to its end, with errno set.
 bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
-  static char chunk[kReadSize];
-  for (;;) {
-    const long count = read_input(file, chunk, sizeof chunk);
-    if (count < 0) {
-      return false;
-    }
-    if (count == 0) {
-      return true;
-    }
+  return read_pieces(file, [&lookup, &out](std::string_view piece, bool filled) {
     out.clear();
-    look_up(lookup, std::string_view(chunk, static_cast<std::size_t>(count)), out);
+    look_up(lookup, piece, out);
     if (!write_output(out.data(), out.size())) {
-      return true;  // the loss is reported at the end
+      return false;  // the loss is reported at the end
     }
     // Nothing more is waiting: what is known so far is shown now, as a live table needs.
-    if (static_cast<std::size_t>(count) < sizeof chunk && !flush_output()) {
-      return true;
-    }
-  }
+    return filled || flush_output();
+  });
 }
 
 }  // namespace
