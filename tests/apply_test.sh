@@ -3,12 +3,14 @@
 # TAP device, a list is applied and the table read back with `ip -j neigh show`, an independent
 # reader; applied again it changes nothing; a station's new port is one replace; --prune
 # removes a stale station entry and leaves an Ethernet card's alone; --dry-run leaves the table
-# as it was; --delete empties what the list put there; a missing device, and a change refused
-# for want of privilege, fail with their lines. Needs root (unshare --net); elsewhere it says
-# so and is skipped, except under CI=true, where it fails.
-# Usage: apply_test.sh BATCH-PROGRAM
+# as it was; --delete empties what the list put there; a missing device, a change refused
+# for want of privilege, and one refused on its own (REFUSE-ONE-CHANGE, a library loaded before
+# libnl, turns its acknowledgement into EINVAL), fail with their lines. Needs root (unshare
+# --net); elsewhere it says so and is skipped, except under CI=true, where it fails.
+# Usage: apply_test.sh BATCH-PROGRAM REFUSE-ONE-CHANGE
 set -euo pipefail
 batch=$1
+refuse_one_change=$2
 
 # shellcheck source=tests/test_support.sh
 source "$(dirname "$0")/test_support.sh"
@@ -24,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$batch" "$work/callsign-arp-batch"
 batch=$work/callsign-arp-batch
-export BATCH=$batch WORK=$work
+export BATCH=$batch WORK=$work REFUSE_ONE_CHANGE=$refuse_one_change
 cd "$work"
 
 cat >net.txt <<'LIST'
@@ -70,6 +72,9 @@ for e in json.load(sys.stdin):
   step dry run without privilege
   setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
     "$BATCH" --apply --dry-run -D radio0 net.txt 2>&1 || echo "exit $?"
+  step one change refused
+  LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=2 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
+    echo "exit $?"
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'
@@ -127,6 +132,12 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0 (dry run): 3 to add, 0 to replace, 0 to remove, 0 unchanged
+== one change refused
+callsign-arp-batch: cannot add 44.131.91.3 on radio0: Invalid input data or parameter
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 2 added, 0 replaced, 0 removed, 0 unchanged, 1 failed
+exit 1
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "--apply did not do what was expected" >&2

@@ -1,0 +1,63 @@
+// Loaded with LD_PRELOAD into callsign-arp-batch, it makes the kernel seem to refuse one
+// change: the acknowledgement of the RTM_NEWNEIGH request numbered REFUSE_CHANGE (from 1)
+// comes back as EINVAL. The kernel has refused no IPv4 entry a TAP device was given, so the
+// path that reports a single refusal is shown this way; the change itself is still made.
+
+#include <dlfcn.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+int requests_seen = 0;
+__u32 refused_sequence = 0;
+bool refusing = false;
+
+bool is_netlink(const msghdr* message) {
+  return message->msg_name != nullptr &&
+         static_cast<const sockaddr*>(message->msg_name)->sa_family == AF_NETLINK;
+}
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
+  static const auto real = next_definition<ssize_t (*)(int, const msghdr*, int)>("sendmsg");
+  const char* const refuse = std::getenv("REFUSE_CHANGE");
+  if (refuse != nullptr && is_netlink(message) && message->msg_iovlen > 0 &&
+      message->msg_iov[0].iov_len >= sizeof(nlmsghdr)) {
+    const auto* header = static_cast<const nlmsghdr*>(message->msg_iov[0].iov_base);
+    if (header->nlmsg_type == RTM_NEWNEIGH && ++requests_seen == std::atoi(refuse)) {
+      refused_sequence = header->nlmsg_seq;
+      refusing = true;
+    }
+  }
+  return real(socket, message, flags);
+}
+
+extern "C" ssize_t recvmsg(int socket, msghdr* message, int flags) {
+  static const auto real = next_definition<ssize_t (*)(int, msghdr*, int)>("recvmsg");
+  const ssize_t received = real(socket, message, flags);
+  if (!refusing || received <= 0 || !is_netlink(message) || message->msg_iovlen == 0) {
+    return received;
+  }
+  int left = static_cast<int>(received);
+  for (auto* header = static_cast<nlmsghdr*>(message->msg_iov[0].iov_base); NLMSG_OK(header, left);
+       header = NLMSG_NEXT(header, left)) {
+    if (header->nlmsg_type == NLMSG_ERROR && header->nlmsg_seq == refused_sequence) {
+      auto* acknowledgement = static_cast<nlmsgerr*>(NLMSG_DATA(header));
+      if (acknowledgement->error == 0) {
+        acknowledgement->error = -EINVAL;
+      }
+    }
+  }
+  return received;
+}
