@@ -72,4 +72,40 @@ TEST(Utf16, CodeUnitsComeBackByteForByte) {
   }
 }
 
+// Long ASCII runs are taken many units at a look: one unit that is no ASCII, at every place
+// in a run longer than any look, stops the look there and comes back whole.
+TEST(Utf16, ALongRunStopsAtTheOneUnitThatIsNoAscii) {
+  constexpr std::size_t kLength = 70;
+  for (const ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    for (const unsigned odd_one : {0x80u, 0xFFu, 0x100u, 0x4100u, 0x8041u, 0xD7FFu}) {
+      const std::string odd_utf8 =
+          odd_one < 0x800 ? std::string{static_cast<char>(0xC0 | odd_one >> 6),
+                                        static_cast<char>(0x80 | (odd_one & 0x3F))}
+                          : std::string{static_cast<char>(0xE0 | odd_one >> 12),
+                                        static_cast<char>(0x80 | (odd_one >> 6 & 0x3F)),
+                                        static_cast<char>(0x80 | (odd_one & 0x3F))};
+      for (std::size_t place = 0; place < kLength; ++place) {
+        std::string bytes;
+        std::string expected;
+        for (std::size_t i = 0; i < kLength; ++i) {
+          const char ascii = static_cast<char>('!' + i % 90);
+          bytes += units({i == place ? odd_one : static_cast<unsigned char>(ascii)}, order);
+          expected += i == place ? odd_utf8 : std::string(1, ascii);
+        }
+        Utf16Decoder decoder;
+        decoder.order = order;
+        std::string text;
+        decode_utf16(decoder, bytes, text);
+        ASSERT_EQ(finish_utf16(decoder, text), -1);
+        ASSERT_EQ(text, expected) << std::hex << odd_one << " at " << std::dec << place;
+        Utf16Encoder encoder;
+        encoder.order = order;
+        std::string back;
+        encode_utf16(encoder, text, back);
+        ASSERT_EQ(back, bytes) << std::hex << odd_one << " at " << std::dec << place;
+      }
+    }
+  }
+}
+
 }  // namespace

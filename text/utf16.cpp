@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool is_high_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -61,6 +65,51 @@ void take_unit(Utf16Decoder& decoder, std::uint32_t unit, std::string& text) {
   }
 }
 
+#ifdef __SSE2__
+// Sixteen units at a look, where SSE2 is there (every x86-64): how many of the ASCII units at
+// the front of `bytes` it packed into `out`, a multiple of sixteen.
+std::size_t decode_ascii_sixteens(ByteOrder order, std::string_view bytes, char* out) {
+  const bool little = order == ByteOrder::kLittleEndian;
+  // Per unit as loaded: the bits that make it no ASCII, the high byte and bit 7 of the low.
+  const __m128i not_ascii = _mm_set1_epi16(static_cast<short>(little ? 0xFF80 : 0x80FF));
+  std::size_t units = 0;
+  for (; 2 * units + 32 <= bytes.size(); units += 16) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 2 * units));
+    __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 2 * units + 16));
+    const __m128i faults = _mm_and_si128(_mm_or_si128(first, second), not_ascii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) != 0xFFFF) {
+      break;
+    }
+    if (!little) {
+      first = _mm_srli_epi16(first, 8);
+      second = _mm_srli_epi16(second, 8);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + units), _mm_packus_epi16(first, second));
+  }
+  return units;
+}
+
+// Sixteen bytes at a look: how many of the ASCII bytes at the front of `text` it spread into
+// units at `out`, a multiple of sixteen.
+std::size_t encode_ascii_sixteens(ByteOrder order, std::string_view text, char* out) {
+  const bool little = order == ByteOrder::kLittleEndian;
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t count = 0;
+  for (; count + 16 <= text.size(); count += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + count));
+    if (_mm_movemask_epi8(bytes) != 0) {
+      break;
+    }
+    auto* const to = reinterpret_cast<__m128i*>(out + 2 * count);
+    _mm_storeu_si128(to, little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes));
+    _mm_storeu_si128(to + 1,
+                     little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes));
+  }
+  return count;
+}
+#endif
+
 // The ASCII code units at the front of `bytes`, whole, in one pass: most of a table is ASCII.
 // Four units are looked at and packed at a time where they are all ASCII. Returns how many
 // bytes it took; `text` gets one byte a unit.
@@ -72,6 +121,9 @@ std::size_t decode_ascii_run(ByteOrder order, std::string_view bytes, std::strin
   text.resize(start + bytes.size() / 2);
   char* const out = text.data() + start;
   std::size_t units = 0;
+#ifdef __SSE2__
+  units = decode_ascii_sixteens(order, bytes, out);
+#endif
   for (; 2 * units + 8 <= bytes.size(); units += 4) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + 2 * units, sizeof word);
@@ -103,6 +155,9 @@ std::size_t encode_ascii_run(ByteOrder order, std::string_view text, std::string
   bytes.resize(start + 2 * text.size());
   char* const out = bytes.data() + start;
   std::size_t count = 0;
+#ifdef __SSE2__
+  count = encode_ascii_sixteens(order, text, out);
+#endif
   for (; count + 4 <= text.size(); count += 4) {
     std::uint32_t four;
     std::memcpy(&four, text.data() + count, sizeof four);
