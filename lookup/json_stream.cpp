@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
@@ -205,9 +209,26 @@ constexpr std::array<bool, 256> make_string_stops() {
 inline constexpr std::array<bool, 256> kStringStop = make_string_stops();
 static_assert(kStringStop['"'] && kStringStop['\n'] && !kStringStop[' '] && !kStringStop[0xE9]);
 
-// Where the plain run from `at` ends: eight bytes are looked at a time, each tested at once
-// for a quote, a backslash or a control byte, then the rest one by one.
+// Where the plain run from `at` ends: sixteen bytes are looked at a time where SSE2 is there
+// (every x86-64), else eight, each tested at once for a quote, a backslash or a control byte;
+// then the rest one by one.
 std::size_t plain_run_end(std::string_view text, std::size_t at) {
+#ifdef __SSE2__
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    // A control byte is its own minimum with 0x1F, unsigned.
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)),
+        _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
   static_assert(std::endian::native == std::endian::little, "the first stop is the lowest bit");
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;

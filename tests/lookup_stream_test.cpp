@@ -71,6 +71,11 @@ const std::string kFixtures[] = {
     "[-0.5e+3, true, false, null, \"\\u00e9\\\"\", {}] [{\"b\": \"9c:60:37:2e:5a:58\", \"c\": tru",
     "[NEIGH]44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 PERMANENT\r\n",
     "{\"a\": 01, \"b\": \"9c:60:37:2e:5a:58\"}",
+    // Strings longer than a look at their bytes, with what ends a plain run deep inside.
+    "{\"a\": \"abcdefghijklmnopqrstu\\\"vwxyz0123456789\", \"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\"a\": \"abcdefghijklmnop\xC3\xA9qrstuvwxyz\x7F\", \"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\"a\": \"abcdefghijklmnopqrstu\tv\", \"b\": \"9c:60:37:2e:5a:58\"}",
+    "{\"a\": \"abcdefghijklmnopqrstu\x1Fv\", \"b\": \"9c:60:37:2e:5a:58\"}",
     "{\"b\": \"9c:60:37:2e:5a:58\"",
     "{\n" + std::string(300, ' ') + "\"b\": \"9c:60:37:2e:5a:58\"}",
     "{\n" + std::string(256, '\t') + "\"b\": \"9c:60:37:2e:5a:58\"}",
