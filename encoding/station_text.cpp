@@ -19,15 +19,6 @@ char* append_number(char* text, unsigned number) {
   return text;
 }
 
-// A number of 0 to 19, its digits written with no branch on how many there are: in a table
-// the SSIDs and ports come in no order a branch could learn. Two bytes are written either way.
-char* append_small_number(char* text, unsigned number) {
-  const bool two_digits = number >= 10;
-  text[0] = static_cast<char>(two_digits ? '1' : '0' + number);
-  text[1] = static_cast<char>('0' + number - 10 * two_digits);
-  return text + 1 + two_digits;
-}
-
 }  // namespace
 
 std::size_t write_station_text(const Station& station, char* text) {
@@ -37,12 +28,12 @@ std::size_t write_station_text(const Station& station, char* text) {
     end = append(end, " (broadcast)");
     return static_cast<std::size_t>(end - text);
   }
-  // "-SSID" is written either way, and kept only when the SSID is not 0.
-  end[0] = '-';
-  char* const after_ssid = append_small_number(end + 1, station.ssid);
-  end = station.ssid != 0 ? after_ssid : end;
+  if (station.ssid != 0) {
+    *end++ = '-';
+    end = append_number(end, station.ssid);
+  }
   end = append(end, " port ");
-  end = append_small_number(end, station.port_index + 1u);
+  end = append_number(end, station.port_index + 1u);
   return static_cast<std::size_t>(end - text);
 }
 
