@@ -28,6 +28,17 @@ inline std::size_t address_slot(std::uint32_t address, std::size_t slot_count) {
   return static_cast<std::size_t>(mixed >> 32) & (slot_count - 1);
 }
 
+// The slot that holds `address`, or else the free slot where the probe for it ends. The index
+// has a free slot, as it is at most half full.
+template <typename AddressOf>
+std::size_t probe_slot(const AddressIndex& index, std::uint32_t address, AddressOf address_of) {
+  std::size_t at = address_slot(address, index.slots.size());
+  while (index.slots[at] != 0 && address_of(index.slots[at] - 1) != address) {
+    at = (at + 1) & (index.slots.size() - 1);
+  }
+  return at;
+}
+
 template <typename AddressOf>
 std::uint32_t find_or_add(AddressIndex& index, std::uint32_t address, std::uint32_t number,
                           AddressOf address_of) {
@@ -44,12 +55,9 @@ std::uint32_t find_or_add(AddressIndex& index, std::uint32_t address, std::uint3
     }
     index.slots.swap(grown);
   }
-  std::size_t at = address_slot(address, index.slots.size());
-  while (index.slots[at] != 0) {
-    if (address_of(index.slots[at] - 1) == address) {
-      return index.slots[at] - 1;
-    }
-    at = (at + 1) & (index.slots.size() - 1);
+  const std::size_t at = probe_slot(index, address, address_of);
+  if (index.slots[at] != 0) {
+    return index.slots[at] - 1;
   }
   index.slots[at] = number + 1;
   ++index.count;
@@ -61,11 +69,6 @@ long find_address(const AddressIndex& index, std::uint32_t address, AddressOf ad
   if (index.slots.empty()) {
     return -1;
   }
-  for (std::size_t at = address_slot(address, index.slots.size()); index.slots[at] != 0;
-       at = (at + 1) & (index.slots.size() - 1)) {
-    if (address_of(index.slots[at] - 1) == address) {
-      return static_cast<long>(index.slots[at] - 1);
-    }
-  }
-  return -1;
+  const std::size_t at = probe_slot(index, address, address_of);
+  return index.slots[at] != 0 ? static_cast<long>(index.slots[at] - 1) : -1;
 }

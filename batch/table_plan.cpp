@@ -16,7 +16,7 @@ AddressIndex index_of(const std::vector<NeighbourEntry>& table) {
 
 bool is_station_address(const HardwareAddress& address) {
   Station station;
-  return decode_hardware_address(address, station) && is_named_station(station, false);
+  return decode_named_station(address, false, station);
 }
 
 }  // namespace

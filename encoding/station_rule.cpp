@@ -23,3 +23,7 @@ bool is_named_station(const Station& station, bool every_decodable) {
   }
   return no_space && has_digit && is_ascii_upper(station.callsign[length - 1]);
 }
+
+bool decode_named_station(const HardwareAddress& address, bool every_decodable, Station& station) {
+  return decode_hardware_address(address, station) && is_named_station(station, every_decodable);
+}

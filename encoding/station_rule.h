@@ -10,3 +10,7 @@
 // `station` is one that decode_hardware_address gave: its callsign holds letters, digits and
 // spaces alone.
 bool is_named_station(const Station& station, bool every_decodable);
+
+// Decodes `address` into `station` and tells whether it is a station the lookup names: the two
+// steps that every reader of addresses takes together.
+bool decode_named_station(const HardwareAddress& address, bool every_decodable, Station& station);

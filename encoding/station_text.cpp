@@ -10,7 +10,7 @@ char* append(char* text, const char (&words)[N]) {
   return text + N - 1;
 }
 
-// Numbers here are 1 to 16.
+// Numbers here are 0 to 16: an SSID, or a port counted from 1.
 char* append_number(char* text, unsigned number) {
   if (number >= 10) {
     *text++ = static_cast<char>('0' + number / 10);

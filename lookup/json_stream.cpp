@@ -140,8 +140,7 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
   HardwareAddress address;
   Station station;
   if (!parse_address_run(std::string_view(json.text, json.text_length), address) ||
-      !decode_hardware_address(address, station) ||
-      !is_named_station(station, json.every_decodable)) {
+      !decode_named_station(address, json.every_decodable, station)) {
     return;
   }
   level |= kAddressSeen | kMemberPending;

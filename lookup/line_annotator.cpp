@@ -13,7 +13,7 @@ namespace {
 // each other.
 void take_address(LineAnnotator& a, const HardwareAddress& address) {
   Station station;
-  if (decode_hardware_address(address, station) && is_named_station(station, a.every_decodable)) {
+  if (decode_named_station(address, a.every_decodable, station)) {
     const bool first = a.names.empty();
     char text[4 + kStationTextCapacity];
     std::memcpy(text, first ? "    " : ",   ", 4);
