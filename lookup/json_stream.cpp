@@ -104,17 +104,25 @@ void give_up_oldest(JsonStream& json, std::string& out) {
 void settle_latest(JsonStream& json, std::string& out, std::uint64_t close_at, bool add) {
   const JsonStream::Pending& latest = json.pending.back();
   json.levels[latest.level] &= static_cast<std::uint8_t>(~kMemberPending);
+  const bool alone = json.pending.size() == 1 && json.held.empty();
   if (add && close_at - latest.input_at <= kJsonHoldLimit) {
-    // ",", then for a key first on its line the line end and the key's indentation.
-    json.member = latest.own_line ? (latest.crlf ? ",\r\n" : ",\n") : ", ";
-    if (latest.own_line) {
-      json.member += latest.indent;
+    // ",", then for a key first on its line the line end and the key's indentation; straight
+    // to the output when nothing was held after the value.
+    std::string& member = alone ? out : json.member;
+    if (!alone) {
+      member.clear();
     }
-    append_station_member(latest.station, json.member);
-    json.held.insert(latest.held_at, json.member);
+    member += latest.own_line ? (latest.crlf ? ",\r\n" : ",\n") : ", ";
+    if (latest.own_line) {
+      member += latest.indent;
+    }
+    append_station_member(latest.station, member);
+    if (!alone) {
+      json.held.insert(latest.held_at, member);
+    }
   }
   json.pending.pop_back();
-  if (json.pending.empty()) {
+  if (json.pending.empty() && !alone) {
     out.append(json.held);
     json.held.clear();
   }
@@ -127,19 +135,17 @@ void give_up_all(JsonStream& json, std::string& out) {
 }
 
 // A member's string value has ended; `after` is the input offset right after its quote.
-void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
+void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::string_view value) {
   std::uint8_t& level = json.levels.back();
   // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
   // first bytes where no form has one.
-  const std::size_t length = json.text_length;
-  if ((level & (kHasStation | kAddressSeen)) != 0 || length < kShortestAddressRun ||
-      length > kLongestAddressRun || json.text[1] == '.' || json.text[2] == '.' ||
-      json.text[3] == '.') {
+  if ((level & (kHasStation | kAddressSeen)) != 0 || value.size() < kShortestAddressRun ||
+      value.size() > kLongestAddressRun || value[1] == '.' || value[2] == '.' || value[3] == '.') {
     return;
   }
   HardwareAddress address;
   Station station;
-  if (!parse_address_run(std::string_view(json.text, json.text_length), address) ||
+  if (!parse_address_run(value, address) ||
       !decode_named_station(address, json.every_decodable, station)) {
     return;
   }
@@ -151,9 +157,8 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after) {
 }
 
 // A key has ended; `after` is the input offset right after its quote.
-void end_key(JsonStream& json, Sink& sink, std::size_t after) {
-  if (json.text_length != kStationKey.size() ||
-      std::string_view(json.text, json.text_length) != kStationKey) {
+void end_key(JsonStream& json, Sink& sink, std::size_t after, std::string_view key) {
+  if (key != kStationKey) {
     return;
   }
   std::uint8_t& level = json.levels.back();
@@ -164,17 +169,21 @@ void end_key(JsonStream& json, Sink& sink, std::size_t after) {
   level |= kHasStation;
 }
 
-// A value is over: what may follow it.
+// What may follow a value that is over.
+Expect after_value(JsonStream& json) {
+  if (!json.levels.empty()) {
+    return Expect::kCommaOrClose;
+  }
+  json.blank_after_document = false;
+  json.seen_document = true;
+  return Expect::kNextDocument;
+}
+
+// The token at hand, read on from one piece into the next, is over.
 void end_value(JsonStream& json) {
   json.token = Token::kNone;
   json.value_of_member = false;
-  if (json.levels.empty()) {
-    json.expect = Expect::kNextDocument;
-    json.blank_after_document = false;
-    json.seen_document = true;
-  } else {
-    json.expect = Expect::kCommaOrClose;
-  }
+  json.expect = after_value(json);
 }
 
 void keep_text_byte(JsonStream& json, char c) {
@@ -331,41 +340,15 @@ void start_string(JsonStream& json, bool key) {
   json.string_is_key = key;
   json.escape = 0;
   json.text_length = 0;
-  if (key) {
-    json.key_first_on_line = json.line_blank && json.line_indent.size() <= kLongestIndent;
-    if (json.key_first_on_line) {
-      json.key_indent = json.line_indent;
-      json.key_line_crlf = json.line_after_crlf;
-    }
-  }
 }
 
-// A value begins with `c`; false when no value can.
-bool start_value(JsonStream& json, char c) {
-  if (c == '{' || c == '[') {
-    json.levels.push_back(c == '{' ? kObject : 0);
-    json.expect = c == '{' ? Expect::kKeyOrClose : Expect::kValueOrClose;
-    json.value_of_member = false;
-    return true;
+// Where a key stands: first on its line, and after what indentation.
+void note_key_line(JsonStream& json, bool first_on_line) {
+  json.key_first_on_line = first_on_line;
+  if (first_on_line) {
+    json.key_indent = json.line_indent;
+    json.key_line_crlf = json.line_after_crlf;
   }
-  if (c == '"') {
-    start_string(json, false);
-    return true;
-  }
-  if (c == '-' || is_ascii_digit(c)) {
-    json.token = Token::kNumber;
-    json.number_state = c == '-' ? kAfterMinus : c == '0' ? kAfterZero : kInteger;
-    return true;
-  }
-  static const char* const kWords[] = {"true", "false", "null"};
-  for (const char* word : kWords) {
-    if (c == word[0]) {
-      json.token = Token::kLiteral;
-      json.literal = word + 1;
-      return true;
-    }
-  }
-  return false;
 }
 
 // Closes the container at the top with `c`; false when `c` does not close it.
@@ -383,46 +366,7 @@ bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
     settle_latest(json, sink.out, json.input_offset + at, true);
   }
   json.levels.pop_back();
-  end_value(json);
   return true;
-}
-
-// Takes one byte between tokens; false when the grammar refuses it.
-bool take_structural(JsonStream& json, Sink& sink, std::size_t at) {
-  const char c = sink.text[at];
-  switch (json.expect) {
-    case Expect::kValue:
-      return start_value(json, c);
-    case Expect::kValueOrClose:
-      return c == ']' ? close_container(json, sink, at, c) : start_value(json, c);
-    case Expect::kKeyOrClose:
-      if (c == '}') {
-        return close_container(json, sink, at, c);
-      }
-      [[fallthrough]];
-    case Expect::kKey:
-      if (c != '"') {
-        return false;
-      }
-      start_string(json, true);
-      return true;
-    case Expect::kColon:
-      if (c != ':') {
-        return false;
-      }
-      json.expect = Expect::kValue;
-      json.value_of_member = true;
-      return true;
-    case Expect::kCommaOrClose:
-      if (c == ',') {
-        json.expect = (json.levels.back() & kObject) != 0 ? Expect::kKey : Expect::kValue;
-        return true;
-      }
-      return close_container(json, sink, at, c);
-    case Expect::kNextDocument:
-      return json.blank_after_document && (c == '{' || c == '[') && start_value(json, c);
-  }
-  return false;
 }
 
 // Blanks from `at`, noting where a line begins and its indentation. Returns the first other
@@ -461,23 +405,38 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at)
   return at;
 }
 
-// The token at hand reads on from `at`; returns where it stopped, or npos at a refused byte.
+// Whether the byte after the blanks just passed stands first on its line; the line's state is
+// then spent.
+bool take_line_start(JsonStream& json) {
+  const bool first = json.line_blank && json.line_indent.size() <= kLongestIndent;
+  json.line_blank = false;
+  json.previous_cr = false;
+  return first;
+}
+
+// The token at hand, begun in an earlier piece or in an unusual way (an escape, a number
+// with a fraction or exponent), reads on from `at` a byte at a time; returns where it
+// stopped, or npos less the refused byte's index.
 std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
   const std::string_view text = sink.text;
   switch (json.token) {
     case Token::kString: {
       const StringScan scan = read_string_content(json, text, at);
       if (scan.refused) {
-        return std::string_view::npos - scan.end;  // told apart below
+        return std::string_view::npos - scan.end;
       }
       if (scan.closed) {
+        // Longer than `text` holds, a key is no "station" and a value no address.
+        const std::string_view kept(json.text, std::min(json.text_length, sizeof json.text));
         json.token = Token::kNone;
         if (json.string_is_key) {
-          end_key(json, sink, scan.end);
+          if (json.text_length == kept.size()) {
+            end_key(json, sink, scan.end, kept);
+          }
           json.expect = Expect::kColon;
         } else {
-          if (json.value_of_member) {
-            end_member_value(json, sink, scan.end);
+          if (json.value_of_member && json.text_length == kept.size()) {
+            end_member_value(json, sink, scan.end, kept);
           }
           end_value(json);
         }
@@ -511,6 +470,175 @@ std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
   }
 }
 
+// Where the plain run of a string whose content starts at `at` closes with its quote within
+// the piece, that quote's index; npos where an escape, a control byte or the piece's end
+// comes first.
+std::size_t plain_string_end(std::string_view text, std::size_t at) {
+  const std::size_t end = plain_run_end(text, at);
+  return end < text.size() && text[end] == '"' ? end : std::string_view::npos;
+}
+
+// Where a number that starts at `at` with a digit from 1 to 9 ends, when it is a plain
+// integer that ends within the piece; npos otherwise.
+std::size_t plain_integer_end(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && is_ascii_digit(text[end])) {
+    ++end;
+  }
+  if (end == text.size() || text[end] == '.' || text[end] == 'e' || text[end] == 'E') {
+    return std::string_view::npos;
+  }
+  return end;
+}
+
+// The grammar from `at` to the piece's end, a token at a time: the common tokens (strings
+// without escapes, plain integers, the words, each whole within the piece) are read at once,
+// the rest through read_token. Returns the refused byte's index, or npos.
+std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
+  const std::string_view text = sink.text;
+  constexpr std::size_t npos = std::string_view::npos;
+  Expect expect = json.expect;
+  // The token at hand began in an earlier piece, or began here in a way read_token reads.
+  const auto read_on = [&](std::size_t from) {
+    json.expect = expect;
+    at = read_token(json, sink, from);
+    expect = json.expect;
+    return at <= text.size();
+  };
+  bool first_on_line = at < text.size() && !is_json_blank(text[at]) && take_line_start(json);
+  while (at < text.size()) {
+    char c = text[at];
+    if (is_json_blank(c)) {
+      at = skip_blanks(json, text, at);
+      if (at == text.size()) {
+        break;
+      }
+      c = text[at];
+      first_on_line = take_line_start(json);
+    }
+    switch (expect) {
+      case Expect::kCommaOrClose:
+        if (c == ',') {
+          expect = (json.levels.back() & kObject) != 0 ? Expect::kKey : Expect::kValue;
+        } else if (close_container(json, sink, at, c)) {
+          expect = after_value(json);
+        } else {
+          return at;
+        }
+        ++at;
+        break;
+      case Expect::kKeyOrClose:
+        if (c == '}') {
+          close_container(json, sink, at, c);
+          expect = after_value(json);
+          ++at;
+          break;
+        }
+        [[fallthrough]];
+      case Expect::kKey: {
+        if (c != '"') {
+          return at;
+        }
+        note_key_line(json, first_on_line);
+        const std::size_t end = plain_string_end(text, at + 1);
+        if (end != npos) {
+          end_key(json, sink, end + 1, text.substr(at + 1, end - at - 1));
+          expect = Expect::kColon;
+          at = end + 1;
+          break;
+        }
+        start_string(json, true);
+        if (!read_on(at + 1)) {
+          return npos - at;
+        }
+        break;
+      }
+      case Expect::kColon:
+        if (c != ':') {
+          return at;
+        }
+        expect = Expect::kMemberValue;
+        ++at;
+        break;
+      case Expect::kNextDocument:
+        if (!json.blank_after_document || (c != '{' && c != '[')) {
+          return at;
+        }
+        expect = Expect::kValue;
+        break;  // the value is begun the next time round
+      case Expect::kValueOrClose:
+        if (c == ']') {
+          close_container(json, sink, at, c);
+          expect = after_value(json);
+          ++at;
+          break;
+        }
+        [[fallthrough]];
+      case Expect::kValue:
+      case Expect::kMemberValue:
+        if (c == '{' || c == '[') {
+          json.levels.push_back(c == '{' ? kObject : 0);
+          expect = c == '{' ? Expect::kKeyOrClose : Expect::kValueOrClose;
+          ++at;
+          break;
+        }
+        if (c == '"') {
+          const std::size_t end = plain_string_end(text, at + 1);
+          if (end != npos) {
+            if (expect == Expect::kMemberValue) {
+              end_member_value(json, sink, end + 1, text.substr(at + 1, end - at - 1));
+            }
+            expect = after_value(json);
+            at = end + 1;
+            break;
+          }
+          start_string(json, false);
+          json.value_of_member = expect == Expect::kMemberValue;
+          if (!read_on(at + 1)) {
+            return npos - at;
+          }
+          break;
+        }
+        if (c >= '1' && c <= '9') {
+          const std::size_t end = plain_integer_end(text, at);
+          if (end != npos) {
+            expect = after_value(json);
+            at = end;
+            break;
+          }
+        }
+        if (c == '-' || is_ascii_digit(c)) {
+          json.token = Token::kNumber;
+          json.number_state = c == '-' ? kAfterMinus : c == '0' ? kAfterZero : kInteger;
+          if (!read_on(at + 1)) {
+            return npos - at;
+          }
+          break;
+        }
+        {
+          const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+          if (c != word[0]) {
+            return at;
+          }
+          if (text.compare(at, word.size(), word) == 0) {
+            expect = after_value(json);
+            at += word.size();
+            break;
+          }
+          json.token = Token::kLiteral;
+          json.literal = word.data() + 1;
+          if (!read_on(at + 1)) {
+            return npos - at;
+          }
+        }
+        break;
+    }
+    first_on_line = false;
+  }
+  json.expect = expect;
+  return npos;
+}
+
 }  // namespace
 
 std::size_t read_json(JsonStream& json, std::string_view text, std::string& out) {
@@ -518,30 +646,16 @@ std::size_t read_json(JsonStream& json, std::string_view text, std::string& out)
     return 0;
   }
   Sink sink{json, text, out};
-  std::size_t at = 0;
   std::size_t refused = std::string_view::npos;
-  while (at < text.size()) {
-    if (json.token != Token::kNone) {
-      const std::size_t end = read_token(json, sink, at);
-      if (end > text.size()) {
-        refused = std::string_view::npos - end;
-        break;
-      }
-      at = end;
-      continue;
+  std::size_t at = 0;
+  if (json.token != Token::kNone) {
+    at = read_token(json, sink, 0);
+    if (at > text.size()) {
+      refused = std::string_view::npos - at;
     }
-    at = skip_blanks(json, text, at);
-    if (at == text.size()) {
-      break;
-    }
-    const bool taken = take_structural(json, sink, at);
-    json.line_blank = false;
-    json.previous_cr = false;
-    if (!taken) {
-      refused = at;
-      break;
-    }
-    ++at;
+  }
+  if (refused == std::string_view::npos) {
+    refused = read_values(json, sink, at);
   }
   if (refused != std::string_view::npos) {
     sink.write_to(refused);

@@ -31,7 +31,8 @@ constexpr bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n'
 
 struct JsonStream {
   enum class Expect : std::uint8_t {
-    kValue,         // a document's value, an array's element after ',', a member's after ':'
+    kValue,         // a document's value, an array's element after ','
+    kMemberValue,   // a member's value, after ':'
     kValueOrClose,  // after '['
     kKeyOrClose,    // after '{'
     kKey,           // after ',' in an object
@@ -66,7 +67,7 @@ struct JsonStream {
   std::uint8_t number_state = 0;
   const char* literal = nullptr;  // the rest of true, false or null still to come
   bool string_is_key = false;
-  bool value_of_member = false;  // the value at hand is a member's, after its colon
+  bool value_of_member = false;  // the string at hand is a member's value
   std::uint8_t escape = 0;       // 1 after '\', 2-5 while \u has hex digits to come
   std::uint32_t escaped_unit = 0;
   char text[18] = {};           // a key decoded, or a member's value as written
