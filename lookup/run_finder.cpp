@@ -1,5 +1,12 @@
 #include "lookup/run_finder.h"
 
+#include <bit>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool starts_no_address(std::string_view text, std::size_t start) {
@@ -16,6 +23,42 @@ std::size_t start_of_run(std::string_view text, std::size_t from, std::size_t en
     --end;
   }
   return end;
+}
+
+// How many of the kShortestAddressRun - 1 bytes right before `look` are run bytes, counted
+// back from `look` to the first that is not. All of them are looked at, with no branch: on
+// tables that is faster than stopping early. With SSE2 (every x86-64) the sixteen bytes up to
+// `look` are judged at once where the piece holds them.
+std::size_t run_bytes_before(std::string_view text, std::size_t look) {
+  constexpr std::size_t kBefore = kShortestAddressRun - 1;
+#ifdef __SSE2__
+  if (look >= 15) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + look - 15));
+    // Run bytes are '-' and '.' (0x2D-0x2E), the digits and ':' (0x30-0x3A), and a-f in
+    // either case; unsigned, a distance is its own minimum with a bound just where it is
+    // within it.
+    const auto within = [](__m128i distance, char bound) {
+      return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(bound)), distance);
+    };
+    const __m128i marks = within(_mm_sub_epi8(bytes, _mm_set1_epi8('-')), 1);
+    const __m128i digits = within(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 10);
+    const __m128i letters =
+        within(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 5);
+    const auto run_bytes = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, digits), letters)));
+    // Bit 14 is the byte right before `look`: moved to the top, the ones from there down.
+    const auto count = static_cast<std::size_t>(std::countl_one(run_bytes << 17));
+    return count < kBefore ? count : kBefore;
+  }
+#endif
+  std::size_t count = 0;
+  bool in_run = true;
+  for (std::size_t back = 1; back <= kBefore; ++back) {
+    in_run = in_run & is_address_run_byte(text[look - back]);
+    count += in_run;
+  }
+  return count;
 }
 
 }  // namespace
@@ -58,15 +101,8 @@ FoundRun find_run(std::string_view text, std::size_t from) {
       in_passed_run = false;
       continue;
     }
-    // The run's start: the run bytes right before `look`, back to `at` at the most. All of
-    // them are looked at, with no branch: on tables that is faster than stopping early.
-    std::size_t run_bytes_before = 0;
-    bool in_run = true;
-    for (std::size_t back = 1; back < kShortestAddressRun; ++back) {
-      in_run = in_run & is_address_run_byte(text[look - back]);
-      run_bytes_before += in_run;
-    }
-    const std::size_t start = look - run_bytes_before;
+    // The run's start: the run bytes right before `look`, back to `at` at the most.
+    const std::size_t start = look - run_bytes_before(text, look);
     if (start == at && in_passed_run) {
       at = look + 1;
       continue;
@@ -85,6 +121,12 @@ FoundRun find_run(std::string_view text, std::size_t from) {
       return {start, longest_end, look + 1, false, false};
     }
     const std::size_t end = end_of_run(text, look + 1);
+    if (end < text.size() && end - start < kShortestAddressRun) {
+      // Too short to be an address, as a look that lands in a word's hex letters finds.
+      at = end + 1;
+      in_passed_run = false;
+      continue;
+    }
     return {start, end, end, end == text.size(), false};
   }
 }

@@ -222,20 +222,11 @@ std::vector<ScannedRun> found_runs(std::string_view text) {
 // The run finder's looks at every eleventh byte find every run a byte-by-byte scan finds
 // long enough to be an address, or reaching the end, each whole.
 TEST(RunFinder, FindsWhatANaiveScanFinds) {
-  const char* const pieces[] = {"9c:60:37:2e:5a:58",
-                                "44.131.91.2",
-                                "9c60.372e.5a58",
-                                "8:6:2:3:3:0",
-                                "abcdef0123",
-                                "1.2.3.4.5.9c:60:37:2e:5a:58",
-                                " ",
-                                "x",
-                                "\r\n",
-                                ":",
-                                "-",
-                                ".",
-                                "fe80::1",
-                                "0"};
+  const char* const pieces[] = {"9c:60:37:2e:5a:58", "44.131.91.2", "9c60.372e.5a58", "8:6:2:3:3:0",
+                                "abcdef0123", "1.2.3.4.5.9c:60:37:2e:5a:58", " ", "x", "\r\n", ":",
+                                "-", ".", "fe80::1", "0", "9C-60-37-2E-5A-58",
+                                // the bytes right beside those that runs are made of
+                                ",", "/", ";", "@", "G", "`", "g"};
   std::uint32_t state = 5;
   for (int n = 0; n < 3000; ++n) {
     std::string text;
