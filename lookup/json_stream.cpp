@@ -153,7 +153,9 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::stri
   sink.write_to(after);
   json.pending.push_back({json.levels.size() - 1, json.held.size(), json.input_offset + after,
                           station, json.key_first_on_line, json.key_line_crlf,
-                          json.key_first_on_line ? json.key_indent : std::string()});
+                          !json.key_first_on_line ? std::string()
+                          : json.key_indent_kept  ? json.key_indent
+                                                  : json.line_indent});
 }
 
 // A key has ended; `after` is the input offset right after its quote.
@@ -346,8 +348,8 @@ void start_string(JsonStream& json, bool key) {
 void note_key_line(JsonStream& json, bool first_on_line) {
   json.key_first_on_line = first_on_line;
   if (first_on_line) {
-    json.key_indent = json.line_indent;
     json.key_line_crlf = json.line_after_crlf;
+    json.key_indent_kept = false;
   }
 }
 
@@ -369,19 +371,33 @@ bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
   return true;
 }
 
-// Blanks from `at`, noting where a line begins and its indentation. Returns the first other
-// byte's index.
-std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at) {
-  if (at < text.size() && !is_json_blank(text[at])) {
-    return at;  // most tokens follow one another with no blank
+// Where the spaces and tabs from `at` end: sixteen bytes are looked at a time where SSE2 is
+// there, as an indentation is often that long.
+std::size_t spaces_end(std::string_view text, std::size_t at) {
+#ifdef __SSE2__
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const int spaces = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+    if (spaces != 0xFFFF) {
+      return at + static_cast<std::size_t>(std::countr_one(static_cast<unsigned>(spaces)));
+    }
   }
+#endif
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+    ++at;
+  }
+  return at;
+}
+
+// Blanks from `at`, noting where a line begins and its indentation; `after_key` between a
+// key and its value. Returns the first other byte's index.
+std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at, bool after_key) {
   json.blank_after_document = true;
   while (at < text.size()) {
     // A run of spaces and tabs at once: the indentation of the line, if nothing came before.
     const std::size_t start = at;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-      ++at;
-    }
+    at = spaces_end(text, at);
     if (at > start) {
       json.previous_cr = false;
       if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
@@ -393,6 +409,10 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at)
       break;
     }
     if (text[at] == '\n') {
+      if (after_key && json.key_first_on_line && !json.key_indent_kept) {
+        json.key_indent = json.line_indent;
+        json.key_indent_kept = true;
+      }
       json.line_blank = true;
       json.line_after_crlf = json.previous_cr;
       json.line_indent.clear();
@@ -509,7 +529,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
   while (at < text.size()) {
     char c = text[at];
     if (is_json_blank(c)) {
-      at = skip_blanks(json, text, at);
+      at = skip_blanks(json, text, at, expect == Expect::kColon || expect == Expect::kMemberValue);
       if (at == text.size()) {
         break;
       }

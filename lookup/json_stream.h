@@ -79,8 +79,11 @@ struct JsonStream {
   bool previous_cr = false;
   std::string line_indent;  // those spaces and tabs
   bool key_first_on_line = false;
-  std::string key_indent;
   bool key_line_crlf = false;
+  // The key's indentation is `line_indent` until a line ends between the key and its value;
+  // it is then kept here.
+  bool key_indent_kept = false;
+  std::string key_indent;
 
   // Output after the first pending member's place, until its object decides it.
   std::vector<Pending> pending;

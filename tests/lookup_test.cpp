@@ -561,6 +561,10 @@ INSTANTIATE_TEST_SUITE_P(
             "tab_indented", "{\n\t" + kMember + "\n}\n",
             "{\n\t" + kMember +
                 ",\n\t\"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2}\n}\n"},
+        // The key's line and indentation, where its value is on a line of its own.
+        LookupCase{"value_on_the_next_line", "{\n  \"b\"\n    : \"9c:60:37:2e:5a:58\"\n}\n",
+                   "{\n  \"b\"\n    : \"9c:60:37:2e:5a:58\",\n  \"station\": {\"callsign\": "
+                   "\"N0CALL\", \"ssid\": 7, \"port\": 2}\n}\n"},
         LookupCase{"crlf_indented", "{\r\n  " + kMember + ",\r\n  \"c\": 1\r\n}\r\n",
                    "{\r\n  " + kMember +
                        ",\r\n  \"station\": {\"callsign\": \"N0CALL\", \"ssid\": 7, \"port\": 2},"
