@@ -86,6 +86,12 @@ struct Sink {
   }
 };
 
+// The indentation of the line at hand, with `text` the piece at hand.
+std::string_view line_indent_of(const JsonStream& json, std::string_view text) {
+  return json.indent_in_piece ? text.substr(json.indent_at, json.indent_length)
+                              : std::string_view(json.line_indent);
+}
+
 // The oldest pending member is given up: what is held before the next one is written.
 void give_up_oldest(JsonStream& json, std::string& out) {
   const JsonStream::Pending& oldest = json.pending.front();
@@ -155,7 +161,7 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::stri
                           station, json.key_first_on_line, json.key_line_crlf,
                           !json.key_first_on_line ? std::string()
                           : json.key_indent_kept  ? json.key_indent
-                                                  : json.line_indent});
+                                                  : std::string(line_indent_of(json, sink.text))});
 }
 
 // A key has ended; `after` is the input offset right after its quote.
@@ -400,7 +406,12 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at,
     at = spaces_end(text, at);
     if (at > start) {
       json.previous_cr = false;
-      if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
+      if (json.line_blank && json.line_indent.empty() && !json.indent_in_piece) {
+        json.indent_in_piece = true;  // as most are
+        json.indent_at = start;
+        json.indent_length = std::min(at - start, kLongestIndent + 1);
+      } else if (json.line_blank && json.line_indent.size() <= kLongestIndent) {
+        // Begun in the piece before: no other byte comes between two runs on a blank line.
         const std::size_t room = kLongestIndent + 1 - json.line_indent.size();
         json.line_indent.append(text.substr(start, std::min(at - start, room)));
       }
@@ -410,12 +421,13 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at,
     }
     if (text[at] == '\n') {
       if (after_key && json.key_first_on_line && !json.key_indent_kept) {
-        json.key_indent = json.line_indent;
+        json.key_indent = line_indent_of(json, text);
         json.key_indent_kept = true;
       }
       json.line_blank = true;
       json.line_after_crlf = json.previous_cr;
       json.line_indent.clear();
+      json.indent_in_piece = false;
     } else {
       json.line_blank = false;
     }
@@ -427,8 +439,8 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at,
 
 // Whether the byte after the blanks just passed stands first on its line; the line's state is
 // then spent.
-bool take_line_start(JsonStream& json) {
-  const bool first = json.line_blank && json.line_indent.size() <= kLongestIndent;
+bool take_line_start(JsonStream& json, std::string_view text) {
+  const bool first = json.line_blank && line_indent_of(json, text).size() <= kLongestIndent;
   json.line_blank = false;
   json.previous_cr = false;
   return first;
@@ -525,7 +537,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
     expect = json.expect;
     return at <= text.size();
   };
-  bool first_on_line = at < text.size() && !is_json_blank(text[at]) && take_line_start(json);
+  bool first_on_line = at < text.size() && !is_json_blank(text[at]) && take_line_start(json, text);
   while (at < text.size()) {
     char c = text[at];
     if (is_json_blank(c)) {
@@ -534,7 +546,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
         break;
       }
       c = text[at];
-      first_on_line = take_line_start(json);
+      first_on_line = take_line_start(json, text);
     }
     switch (expect) {
       case Expect::kCommaOrClose:
@@ -684,6 +696,10 @@ std::size_t read_json(JsonStream& json, std::string_view text, std::string& out)
     return refused;
   }
   sink.write_to(text.size());
+  if (json.indent_in_piece) {
+    json.line_indent.assign(line_indent_of(json, text));
+    json.indent_in_piece = false;
+  }
   json.input_offset += text.size();
   // A member whose object is still open so long after its value is given up: what is held
   // stays bounded.

@@ -78,6 +78,11 @@ struct JsonStream {
   bool line_after_crlf = false;
   bool previous_cr = false;
   std::string line_indent;  // those spaces and tabs
+  // While they lie whole in the piece at hand, where: `line_indent` is then written only as
+  // the piece ends.
+  bool indent_in_piece = false;
+  std::size_t indent_at = 0;
+  std::size_t indent_length = 0;
   bool key_first_on_line = false;
   bool key_line_crlf = false;
   // The key's indentation is `line_indent` until a line ends between the key and its value;
