@@ -537,6 +537,13 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
     expect = json.expect;
     return at <= text.size();
   };
+  // A ',' right after a value, the commonest way on, at once.
+  const auto take_comma = [&] {
+    if (expect == Expect::kCommaOrClose && at < text.size() && text[at] == ',') {
+      expect = (json.levels.back() & kObject) != 0 ? Expect::kKey : Expect::kValue;
+      ++at;
+    }
+  };
   bool first_on_line = at < text.size() && !is_json_blank(text[at]) && take_line_start(json, text);
   while (at < text.size()) {
     char c = text[at];
@@ -552,12 +559,14 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
       case Expect::kCommaOrClose:
         if (c == ',') {
           expect = (json.levels.back() & kObject) != 0 ? Expect::kKey : Expect::kValue;
+          ++at;
         } else if (close_container(json, sink, at, c)) {
           expect = after_value(json);
+          ++at;
+          take_comma();
         } else {
           return at;
         }
-        ++at;
         break;
       case Expect::kKeyOrClose:
         if (c == '}') {
@@ -577,6 +586,11 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           end_key(json, sink, end + 1, text.substr(at + 1, end - at - 1));
           expect = Expect::kColon;
           at = end + 1;
+          // Its colon, most often right after it, at once.
+          if (at < text.size() && text[at] == ':') {
+            expect = Expect::kMemberValue;
+            ++at;
+          }
           break;
         }
         start_string(json, true);
@@ -622,6 +636,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
             }
             expect = after_value(json);
             at = end + 1;
+            take_comma();
             break;
           }
           start_string(json, false);
@@ -636,6 +651,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           if (end != npos) {
             expect = after_value(json);
             at = end;
+            take_comma();
             break;
           }
         }

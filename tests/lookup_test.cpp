@@ -595,6 +595,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"leading_zero", "{\"a\": 01, " + kMember + "}",
                    "{\"a\": 01, " + kMember + "}" + kLineNames},
         LookupCase{"value_then_text", "{" + kMember + "} x", "{" + kNamed + "} x"},
+        LookupCase{"comma_after_a_value", "[1], 9c:60:37:2e:5a:58\n",
+                   "[1], 9c:60:37:2e:5a:58" + kLineNames + "\n"},
         LookupCase{"no_blank_between_values", "[][{" + kMember + "}]",
                    "[][{" + kMember + "}]" + kLineNames},
         LookupCase{
