@@ -43,6 +43,29 @@ static_assert(kCharacterOfShiftedByte[0x82] == 'A' && kCharacterOfShiftedByte[0x
 static_assert(kCharacterOfCodeBits[0x2F] == 'A' && kCharacterOfCodeBits[0x94] == '\0');
 static_assert(kCharacterOfCodeBits[0x03] == ' ' && kCharacterOfCodeBits[0x90] == 'Z');
 
+// The shape of each byte's character, as it stands in bytes 0-1 and in bytes 2-5.
+constexpr std::array<std::uint8_t, 256> make_shapes(const std::array<char, 256>& characters) {
+  std::array<std::uint8_t, 256> shapes{};
+  for (std::size_t byte = 0; byte < shapes.size(); ++byte) {
+    const char c = characters[byte];
+    shapes[byte] = c == '\0'  ? kShapeNone
+                   : c == ' ' ? kShapeSpace
+                   : c <= '9' ? kShapeDigit
+                              : kShapeLetter;
+  }
+  return shapes;
+}
+
+constexpr std::array<std::uint8_t, 256> kShapeOfShiftedByte = make_shapes(kCharacterOfShiftedByte);
+constexpr std::array<std::uint8_t, 256> kShapeOfCodeBits = make_shapes(kCharacterOfCodeBits);
+static_assert(kShapeOfShiftedByte[shifted('A')] == kShapeLetter &&
+              kShapeOfShiftedByte[shifted('9')] == kShapeDigit &&
+              kShapeOfShiftedByte[shifted(' ')] == kShapeSpace &&
+              kShapeOfShiftedByte[0xFF] == kShapeNone);
+static_assert(kShapeOfCodeBits[kCodeBits[shifted('Z')] | 3] == kShapeLetter &&
+              kShapeOfCodeBits[kCodeBits[shifted(' ')]] == kShapeSpace &&
+              kShapeOfCodeBits[0xFF] == kShapeNone);
+
 // For address bytes 2-5: bit 1 (an SSID bit) moved to bit 4, bit 0 (a port bit) kept, so that
 // the four bytes, each shifted by its place, give the SSID in bits 7-4 and the port in 3-0.
 constexpr std::array<std::uint8_t, 256> make_identity_bits() {
@@ -79,6 +102,16 @@ void map_hardware_address(const Ax25Address& field, std::int32_t port_index,
              static_cast<std::uint8_t>(kCodeBits[field[3]] | identity_bits(ssid, port, 1)),
              static_cast<std::uint8_t>(kCodeBits[field[4]] | identity_bits(ssid, port, 2)),
              static_cast<std::uint8_t>(kCodeBits[field[5]] | identity_bits(ssid, port, 3))};
+}
+
+std::uint16_t callsign_shape(const HardwareAddress& address) {
+  unsigned shape = 0;
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const unsigned character =
+        i < 2 ? kShapeOfShiftedByte[address[i]] : kShapeOfCodeBits[address[i]];
+    shape |= character << (kShapeBits * i);
+  }
+  return static_cast<std::uint16_t>(shape);
 }
 
 bool decode_hardware_address(const HardwareAddress& address, Station& station) {

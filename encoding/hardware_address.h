@@ -32,3 +32,12 @@ struct Station {
 // all spaces; returns false otherwise (`station` is then left unspecified). All ones is the
 // broadcast.
 bool decode_hardware_address(const HardwareAddress& address, Station& station);
+
+// What each character of a decoded callsign is, for telling a callsign's shape before it is
+// decoded: two bits a character.
+enum CharacterShape : std::uint8_t { kShapeSpace, kShapeDigit, kShapeLetter, kShapeNone };
+constexpr unsigned kShapeBits = 2;
+
+// The shapes of the six characters `address` decodes to, character i in bits 2i+1 to 2i:
+// kShapeNone for a byte that stands for no character (all ones, the broadcast, included).
+std::uint16_t callsign_shape(const HardwareAddress& address);

@@ -1,14 +1,16 @@
 #include "encoding/station_rule.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "text/ascii.h"
 
-bool is_named_station(const Station& station, bool every_decodable) {
-  if (station.is_broadcast || every_decodable) {
-    return true;
-  }
-  const std::size_t length = station.callsign_length;
+namespace {
+
+// The shape of an amateur callsign: 3 to 6 characters with no space among them, at least one
+// digit, a letter last.
+constexpr bool has_amateur_shape(const char* callsign, std::size_t length) {
   if (length < 3 || length > 6) {
     return false;
   }
@@ -16,14 +18,70 @@ bool is_named_station(const Station& station, bool every_decodable) {
   // either way, so the answer costs the same for any name.
   bool no_space = true;
   bool has_digit = false;
-  for (std::size_t i = 0; i < sizeof station.callsign; ++i) {
+  for (std::size_t i = 0; i < 6; ++i) {
     const bool in_callsign = i < length;
-    no_space &= !in_callsign || station.callsign[i] != ' ';
-    has_digit |= in_callsign && is_ascii_digit(station.callsign[i]);
+    no_space &= !in_callsign || callsign[i] != ' ';
+    has_digit |= in_callsign && is_ascii_digit(callsign[i]);
   }
-  return no_space && has_digit && is_ascii_upper(station.callsign[length - 1]);
+  return no_space && has_digit && is_ascii_upper(callsign[length - 1]);
+}
+
+// For each shape callsign_shape() gives: whether its address is a station named by default,
+// worked out on a callsign of that shape. (The broadcast is none of these.)
+constexpr std::size_t kShapes = std::size_t{1} << (6 * kShapeBits);
+
+constexpr std::array<bool, kShapes> make_named_shapes() {
+  std::array<bool, kShapes> named{};
+  for (std::size_t shape = 0; shape < kShapes; ++shape) {
+    char callsign[6] = {};
+    std::size_t length = 0;
+    bool decodable = true;
+    for (std::size_t i = 0; i < 6; ++i) {
+      const std::size_t character = shape >> (kShapeBits * i) & 3u;
+      constexpr char kOfEachShape[] = {' ', '0', 'A', '\0'};  // in CharacterShape's order
+      callsign[i] = kOfEachShape[character];
+      decodable = decodable && character != kShapeNone;
+      length = character != kShapeSpace ? i + 1 : length;
+    }
+    named[shape] = decodable && has_amateur_shape(callsign, length);
+  }
+  return named;
+}
+
+constexpr std::uint16_t shape_of(const char (&callsign)[7]) {
+  unsigned shape = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = callsign[i];
+    const unsigned character = c == ' '            ? kShapeSpace
+                               : is_ascii_digit(c) ? kShapeDigit
+                                                   : kShapeLetter;
+    shape |= character << (kShapeBits * i);
+  }
+  return static_cast<std::uint16_t>(shape);
+}
+
+inline constexpr std::array<bool, kShapes> kNamedShape = make_named_shapes();
+static_assert(kNamedShape[shape_of("N0CALL")] && kNamedShape[shape_of("K1A   ")] &&
+              kNamedShape[shape_of("2E0ABC")] && !kNamedShape[shape_of("ABCDEF")] &&
+              !kNamedShape[shape_of("N0 ABC")] && !kNamedShape[shape_of("G4ABC1")] &&
+              !kNamedShape[shape_of("K1    ")]);
+
+bool is_broadcast_address(const HardwareAddress& address) {
+  return address[0] == 0xFF && address == HardwareAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+}
+
+}  // namespace
+
+bool is_named_station(const Station& station, bool every_decodable) {
+  return station.is_broadcast || every_decodable ||
+         has_amateur_shape(station.callsign, station.callsign_length);
 }
 
 bool decode_named_station(const HardwareAddress& address, bool every_decodable, Station& station) {
-  return decode_hardware_address(address, station) && is_named_station(station, every_decodable);
+  // About half the addresses of a table are no named station, and their shape tells, before
+  // any is decoded; the shape of the rest says the rule holds.
+  if (!every_decodable && !kNamedShape[callsign_shape(address)] && !is_broadcast_address(address)) {
+    return false;
+  }
+  return decode_hardware_address(address, station);
 }

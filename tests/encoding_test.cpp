@@ -4,6 +4,7 @@
 
 #include "encoding/ax25_address.h"
 #include "encoding/hardware_address.h"
+#include "encoding/station_rule.h"
 #include "tests/hex.h"
 
 namespace {
@@ -173,6 +174,50 @@ TEST(DecodeHardwareAddress, UndoesTheMappingForEveryStation) {
         ASSERT_EQ(decoded(address), callsign + " ssid " + std::to_string(ssid) + " port index " +
                                         std::to_string(port_index))
             << text;
+      }
+    }
+  }
+}
+
+// The verdict from a callsign's shape, taken before the address is decoded, is the rule's on
+// the decoded station: for callsigns of every shape (spaces anywhere, any length), with a byte
+// now and then that stands for no character, by default and with every decodable name.
+TEST(DecodeNamedStation, IsTheRuleOnTheDecodedStation) {
+  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789      ";
+  std::uint32_t state = 11;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    Callsign callsign{};
+    for (char& c : callsign.characters) {
+      c = characters[next() % characters.size()];
+    }
+    callsign.ssid = next() % 16;
+    Ax25Address field;
+    encode_callsign_entry(callsign, field);
+    HardwareAddress address;
+    map_hardware_address(field, static_cast<std::int32_t>(next() % 16), address);
+    if (n % 4 == 0) {
+      address[next() % address.size()] = static_cast<std::uint8_t>(next());
+    }
+    if (n == 0) {
+      address.fill(0xFF);
+    }
+    for (const bool every_decodable : {false, true}) {
+      Station by_shape{};
+      Station decoded_first{};
+      const bool named = decode_named_station(address, every_decodable, by_shape);
+      const bool expected = decode_hardware_address(address, decoded_first) &&
+                            is_named_station(decoded_first, every_decodable);
+      ASSERT_EQ(named, expected) << hex_text(address, ':') << (every_decodable ? " --all" : "");
+      if (named) {
+        ASSERT_EQ(std::string(by_shape.callsign, by_shape.callsign_length),
+                  std::string(decoded_first.callsign, decoded_first.callsign_length));
+        ASSERT_EQ(by_shape.ssid, decoded_first.ssid);
+        ASSERT_EQ(by_shape.port_index, decoded_first.port_index);
+        ASSERT_EQ(by_shape.is_broadcast, decoded_first.is_broadcast);
       }
     }
   }
