@@ -12,5 +12,6 @@
 bool is_named_station(const Station& station, bool every_decodable);
 
 // Decodes `address` into `station` and tells whether it is a station the lookup names: the two
-// steps that every reader of addresses takes together.
+// steps that every reader of addresses takes together. Where it is not, `station` is left
+// unspecified: most such addresses are told by their callsign's shape, undecoded.
 bool decode_named_station(const HardwareAddress& address, bool every_decodable, Station& station);
