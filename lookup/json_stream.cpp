@@ -544,6 +544,13 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
       ++at;
     }
   };
+  // An object or array closed right after it opened.
+  const auto close_empty = [&](char c) {
+    close_container(json, sink, at, c);
+    expect = after_value(json);
+    ++at;
+    take_comma();
+  };
   bool first_on_line = at < text.size() && !is_json_blank(text[at]) && take_line_start(json, text);
   while (at < text.size()) {
     char c = text[at];
@@ -570,9 +577,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
         break;
       case Expect::kKeyOrClose:
         if (c == '}') {
-          close_container(json, sink, at, c);
-          expect = after_value(json);
-          ++at;
+          close_empty(c);
           break;
         }
         [[fallthrough]];
@@ -614,9 +619,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
         break;  // the value is begun the next time round
       case Expect::kValueOrClose:
         if (c == ']') {
-          close_container(json, sink, at, c);
-          expect = after_value(json);
-          ++at;
+          close_empty(c);
           break;
         }
         [[fallthrough]];
