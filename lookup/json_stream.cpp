@@ -544,6 +544,20 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
       ++at;
     }
   };
+  // A string value at `at` with no escape, whole in the piece, at once; false for any other.
+  const auto take_plain_string = [&] {
+    const std::size_t end = plain_string_end(text, at + 1);
+    if (end == npos) {
+      return false;
+    }
+    if (expect == Expect::kMemberValue) {
+      end_member_value(json, sink, end + 1, text.substr(at + 1, end - at - 1));
+    }
+    expect = after_value(json);
+    at = end + 1;
+    take_comma();
+    return true;
+  };
   // An object or array closed right after it opened.
   const auto close_empty = [&](char c) {
     close_container(json, sink, at, c);
@@ -595,6 +609,9 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           if (at < text.size() && text[at] == ':') {
             expect = Expect::kMemberValue;
             ++at;
+            if (at < text.size() && text[at] == '"') {
+              take_plain_string();  // and its value, where it is a plain string
+            }
           }
           break;
         }
@@ -632,14 +649,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           break;
         }
         if (c == '"') {
-          const std::size_t end = plain_string_end(text, at + 1);
-          if (end != npos) {
-            if (expect == Expect::kMemberValue) {
-              end_member_value(json, sink, end + 1, text.substr(at + 1, end - at - 1));
-            }
-            expect = after_value(json);
-            at = end + 1;
-            take_comma();
+          if (take_plain_string()) {
             break;
           }
           start_string(json, false);
