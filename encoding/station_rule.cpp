@@ -26,8 +26,8 @@ constexpr bool has_amateur_shape(const char* callsign, std::size_t length) {
   return no_space && has_digit && is_ascii_upper(callsign[length - 1]);
 }
 
-// For each shape callsign_shape() gives: whether its address is a station named by default,
-// worked out on a callsign of that shape. (The broadcast is none of these.)
+// For each shape callsign_shape() gives: whether its address may be a station named by
+// default, worked out on a callsign of that shape.
 constexpr std::size_t kShapes = std::size_t{1} << (6 * kShapeBits);
 
 constexpr std::array<bool, kShapes> make_named_shapes() {
@@ -45,6 +45,8 @@ constexpr std::array<bool, kShapes> make_named_shapes() {
     }
     named[shape] = decodable && has_amateur_shape(callsign, length);
   }
+  // No byte of all ones stands for a character: decoding tells the broadcast from the rest.
+  named[kShapes - 1] = true;
   return named;
 }
 
@@ -66,10 +68,6 @@ static_assert(kNamedShape[shape_of("N0CALL")] && kNamedShape[shape_of("K1A   ")]
               !kNamedShape[shape_of("N0 ABC")] && !kNamedShape[shape_of("G4ABC1")] &&
               !kNamedShape[shape_of("K1    ")]);
 
-bool is_broadcast_address(const HardwareAddress& address) {
-  return address[0] == 0xFF && address == HardwareAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-}
-
 }  // namespace
 
 bool is_named_station(const Station& station, bool every_decodable) {
@@ -79,8 +77,9 @@ bool is_named_station(const Station& station, bool every_decodable) {
 
 bool decode_named_station(const HardwareAddress& address, bool every_decodable, Station& station) {
   // About half the addresses of a table are no named station, and their shape tells, before
-  // any is decoded; the shape of the rest says the rule holds.
-  if (!every_decodable && !kNamedShape[callsign_shape(address)] && !is_broadcast_address(address)) {
+  // any is decoded; the shape of the rest says the rule holds, but for all ones, where
+  // decoding finds the broadcast or nothing.
+  if (!every_decodable && !kNamedShape[callsign_shape(address)]) {
     return false;
   }
   return decode_hardware_address(address, station);
