@@ -9,38 +9,38 @@
 
 namespace {
 
-// A named station's text joins the line's names: four spaces before the first, ", " before
+// A named station's text joins its line's names: four spaces before the first, ", " before
 // each other.
-void take_address(LineAnnotator& a, const HardwareAddress& address) {
-  Station station;
-  if (decode_named_station(address, a.every_decodable, station)) {
-    const bool first = a.names.empty();
-    char text[4 + kStationTextCapacity];
-    std::memcpy(text, first ? "    " : ",   ", 4);
-    const std::size_t lead_in = first ? 4 : 2;
-    a.names.append(text, lead_in + write_station_text(station, text + lead_in));
-  }
+void append_name(const Station& station, bool first, std::string& names) {
+  char text[4 + kStationTextCapacity];
+  std::memcpy(text, first ? "    " : ",   ", 4);
+  const std::size_t lead_in = first ? 4 : 2;
+  names.append(text, lead_in + write_station_text(station, text + lead_in));
 }
 
 void take_run(LineAnnotator& a, std::string_view run) {
   HardwareAddress address;
-  if (parse_address_run(run, address)) {
-    take_address(a, address);
+  Station station;
+  if (parse_address_run(run, address) &&
+      decode_named_station(address, a.every_decodable, station)) {
+    append_name(station, a.names.empty(), a.names);
   }
 }
 
-// Reads a run the finder found, whose end may be left to the reading to check.
-void take_found_run(LineAnnotator& a, std::string_view text, FoundRun& run) {
+// Reads a run the finder found, whose end may be left to the reading to check: whether it is
+// a named station's address.
+bool read_found_run(const LineAnnotator& a, std::string_view text, FoundRun& run,
+                    Station& station) {
   HardwareAddress address;
-  if (parse_address_run(text.substr(run.start, run.end - run.start), address)) {
-    take_address(a, address);
-    return;
+  if (!parse_address_run(text.substr(run.start, run.end - run.start), address)) {
+    const std::size_t guessed_end = run.end;
+    settle_run_end(text, run);
+    if (run.end == guessed_end ||
+        !parse_address_run(text.substr(run.start, run.end - run.start), address)) {
+      return false;
+    }
   }
-  const std::size_t guessed_end = run.end;
-  settle_run_end(text, run);
-  if (run.end != guessed_end) {
-    take_run(a, text.substr(run.start, run.end - run.start));
-  }
+  return decode_named_station(address, a.every_decodable, station);
 }
 
 // Keeps what a run that goes on into the next piece needs: its first bytes, as many as an
@@ -102,14 +102,21 @@ std::size_t find_line_feed(std::string_view text, std::size_t from) {
 }
 
 // The names go before the line's end, the LF at `line_feed` and every CR right before it:
-// writes the text up to there, then the names. Returns the first byte not yet written.
-std::size_t place_names(LineAnnotator& a, std::string_view text, std::size_t unwritten,
-                        std::size_t line_feed, std::string& out) {
+// writes the text up to there. Returns the first byte not yet written.
+std::size_t write_to_line_end(std::string_view text, std::size_t unwritten, std::size_t line_feed,
+                              std::string& out) {
   std::size_t names_at = line_feed;
   while (names_at > unwritten && text[names_at - 1] == '\r') {
     --names_at;
   }
   out.append(text.substr(unwritten, names_at - unwritten));
+  return names_at;
+}
+
+// Writes the text up to the line's end, then the names held for it.
+std::size_t place_names(LineAnnotator& a, std::string_view text, std::size_t unwritten,
+                        std::size_t line_feed, std::string& out) {
+  const std::size_t names_at = write_to_line_end(text, unwritten, line_feed, out);
   out.append(a.names);
   a.names.clear();
   if (a.held_crs > 0) {  // an LF right at the piece's start
@@ -147,12 +154,18 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
     return;
   }
   std::size_t unwritten = 0;  // the first byte not yet appended to `out`
-  // The LF of the line at hand, once it has stations.
+  // The LF of the line at hand, once it has stations. Where the piece holds it, the text is
+  // written up to the line's end at the line's first station, and its names follow it in
+  // `out` at once; a.names holds those of a line that ends in a later piece.
   std::size_t line_feed = a.names.empty() ? text.size() : find_line_feed(text, at);
+  bool names_in_out = false;
   for (;;) {
     FoundRun run = find_run(text, at);
     if (line_feed < run.start) {
-      unwritten = place_names(a, text, unwritten, line_feed, out);
+      if (!names_in_out) {  // else they are placed already
+        unwritten = place_names(a, text, unwritten, line_feed, out);
+      }
+      names_in_out = false;
       line_feed = text.size();
     }
     if (run.reaches_end) {
@@ -164,10 +177,17 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
     if (run.start == text.size()) {
       break;
     }
-    const bool had_names = !a.names.empty();
-    take_found_run(a, text, run);
-    if (!had_names && !a.names.empty()) {
-      line_feed = find_line_feed(text, run.end);
+    Station station;
+    if (read_found_run(a, text, run, station)) {
+      const bool first = !names_in_out && a.names.empty();
+      if (first) {
+        line_feed = find_line_feed(text, run.end);
+        if (line_feed < text.size()) {
+          unwritten = write_to_line_end(text, unwritten, line_feed, out);
+          names_in_out = true;
+        }
+      }
+      append_name(station, first, names_in_out ? out : a.names);
     }
     at = run.end + 1;  // the byte at the run's end is no run byte
   }
