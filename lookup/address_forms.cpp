@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The value of each byte as a hex digit; kNotHex for every other byte, a bit that no digit's
@@ -51,6 +55,43 @@ bool read_even_groups(std::string_view run, char separator, HardwareAddress& add
   return all_values < kNotHex;
 }
 
+#ifdef __SSE2__
+// The six pairs of the longest form, "8e:68:2c:30:34:00", read 16 bytes at a time: all but
+// the last digit are judged and given their values at once, and each pair put together by
+// moving the values one byte down. Most addresses of a table are of this form.
+bool read_six_pairs(std::string_view run, char separator, HardwareAddress& address) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data()));
+  // Unsigned, a distance is its own minimum with a bound just where it is within it.
+  const auto within = [](__m128i distance, char bound) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(bound)), distance);
+  };
+  const __m128i digit = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i is_digit = within(digit, 9);
+  const __m128i is_letter = within(letter, 5);
+  const __m128i values =
+      _mm_or_si128(_mm_and_si128(is_digit, digit),
+                   _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  const int digits = _mm_movemask_epi8(_mm_or_si128(is_digit, is_letter));
+  const int separators = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)));
+  // Each value is below 16, so a shift by four within 16-bit lanes stays within its byte.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_si128(values, 1));
+  // The pairs stand at bytes 0, 3, 6, 9, 12 and 15: the low bytes of 16-bit lanes 0, 3 and 6,
+  // the high bytes of lanes 1, 4 and 7.
+  const unsigned last_digit = hex_value(run[16]);
+  address = {static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 0)),
+             static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 1) >> 8),
+             static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 3)),
+             static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 4) >> 8),
+             static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 6)),
+             static_cast<std::uint8_t>(_mm_extract_epi16(pairs, 7) >> 8 | last_digit)};
+  constexpr int kDigitPlaces = 0b1011011011011011;  // bytes 0-15 but for every third from 2
+  constexpr int kSeparatorPlaces = 0b0100100100100100;
+  return (digits & kDigitPlaces) == kDigitPlaces &&
+         (separators & kSeparatorPlaces) == kSeparatorPlaces && last_digit < kNotHex;
+}
+#endif
+
 // Six groups of one or two digits joined by ':'.
 bool read_short_groups(std::string_view run, HardwareAddress& address) {
   std::size_t at = 0;
@@ -71,16 +112,9 @@ bool read_short_groups(std::string_view run, HardwareAddress& address) {
   return at == run.size();
 }
 
-}  // namespace
-
-bool parse_address_run(std::string_view run, HardwareAddress& address) {
-  if (run.size() < kShortestAddressRun || run.size() > kLongestAddressRun) {
-    return false;
-  }
-  // The length and the place of the first separator tell the form apart.
-  if (run.size() == kLongestAddressRun && (run[2] == ':' || run[2] == '-')) {
-    return read_even_groups<2>(run, run[2], address);
-  }
+// The forms other than six pairs, told apart by the place of the first separator. Kept out of
+// line: the common form's reading then saves no registers for these loops.
+[[gnu::noinline]] bool read_other_forms(std::string_view run, HardwareAddress& address) {
   if (run[1] == ':' || run[2] == ':') {
     return read_short_groups(run, address);
   }
@@ -88,4 +122,20 @@ bool parse_address_run(std::string_view run, HardwareAddress& address) {
     return read_even_groups<4>(run, run[4], address);
   }
   return run[6] == '-' && read_even_groups<6>(run, '-', address);
+}
+
+}  // namespace
+
+bool parse_address_run(std::string_view run, HardwareAddress& address) {
+  if (run.size() < kShortestAddressRun || run.size() > kLongestAddressRun) {
+    return false;
+  }
+  if (run.size() == kLongestAddressRun && (run[2] == ':' || run[2] == '-')) {
+#ifdef __SSE2__
+    return read_six_pairs(run, run[2], address);
+#else
+    return read_even_groups<2>(run, run[2], address);
+#endif
+  }
+  return read_other_forms(run, address);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lookup/address_forms.h"
 #include "lookup/lookup.h"
 #include "lookup/run_finder.h"
 #include "tests/support/annotated_whole.h"
@@ -246,6 +247,69 @@ TEST(RunFinder, FindsWhatANaiveScanFinds) {
       }
     }
     ASSERT_TRUE(found == naive) << text << told;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int naive_hex_value(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+    return (c | 0x20) - 'a' + 10;
+  }
+  return -1;
+}
+
+// The longest form read byte by byte: six pairs of hex digits and five separators, all ':'
+// or all '-'.
+bool naive_six_pairs(std::string_view run, HardwareAddress& address) {
+  const char separator = run[2];
+  if (separator != ':' && separator != '-') {
+    return false;
+  }
+  for (std::size_t byte = 0; byte < 6; ++byte) {
+    const int high = naive_hex_value(run[3 * byte]);
+    const int low = naive_hex_value(run[3 * byte + 1]);
+    if (high < 0 || low < 0 || (byte < 5 && run[3 * byte + 2] != separator)) {
+      return false;
+    }
+    address[byte] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+// Every byte of the longest form, in turn, made each of the 256 bytes: read as a byte-by-byte
+// reading reads it, the values too.
+TEST(AddressForms, SixPairsReadAsEachByteSays) {
+  std::uint32_t state = 11;
+  for (int n = 0; n < 40; ++n) {
+    std::string run;
+    for (int byte = 0; byte < 6; ++byte) {
+      state = state * 1664525u + 1013904223u;
+      const char* const digits = (state >> 20) % 2 == 0 ? "0123456789abcdef" : "0123456789ABCDEF";
+      run += digits[(state >> 8) % 16];
+      run += digits[(state >> 12) % 16];
+      if (byte < 5) {
+        run += n % 2 == 0 ? ':' : '-';
+      }
+    }
+    for (std::size_t at = 0; at < run.size(); ++at) {
+      for (int c = 0; c < 256; ++c) {
+        std::string changed = run;
+        changed[at] = static_cast<char>(c);
+        HardwareAddress read{};
+        HardwareAddress expected{};
+        const bool is_address = naive_six_pairs(changed, expected);
+        ASSERT_EQ(parse_address_run(changed, read), is_address) << changed;
+        if (is_address) {
+          ASSERT_EQ(read, expected) << changed;
+        }
+      }
+    }
   }
 }
 
