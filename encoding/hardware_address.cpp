@@ -66,6 +66,29 @@ static_assert(kShapeOfCodeBits[kCodeBits[shifted('Z')] | 3] == kShapeLetter &&
               kShapeOfCodeBits[kCodeBits[shifted(' ')]] == kShapeSpace &&
               kShapeOfCodeBits[0xFF] == kShapeNone);
 
+// For each shape: the length of its callsign up to the last character that is not a space; 0
+// where a byte stands for no character, or all six are spaces.
+constexpr std::array<std::uint8_t, kCallsignShapes> make_callsign_lengths() {
+  std::array<std::uint8_t, kCallsignShapes> lengths{};
+  for (std::size_t shape = 0; shape < kCallsignShapes; ++shape) {
+    std::uint8_t length = 0;
+    bool all_characters = true;
+    for (std::uint8_t i = 0; i < 6; ++i) {
+      const std::size_t character = shape >> (kShapeBits * i) & 3u;
+      all_characters = all_characters && character != kShapeNone;
+      length = character != kShapeSpace ? static_cast<std::uint8_t>(i + 1) : length;
+    }
+    lengths[shape] = all_characters ? length : 0;
+  }
+  return lengths;
+}
+
+constexpr std::array<std::uint8_t, kCallsignShapes> kCallsignLengthOfShape =
+    make_callsign_lengths();
+static_assert(kCallsignLengthOfShape[0] == 0 && kCallsignLengthOfShape[kShapeLetter] == 1 &&
+              kCallsignLengthOfShape[kShapeDigit << (kShapeBits * 5)] == 6 &&
+              kCallsignLengthOfShape[kShapeLetter | kShapeNone << (kShapeBits * 3)] == 0);
+
 // For address bytes 2-5: bit 1 (an SSID bit) moved to bit 4, bit 0 (a port bit) kept, so that
 // the four bytes, each shifted by its place, give the SSID in bits 7-4 and the port in 3-0.
 constexpr std::array<std::uint8_t, 256> make_identity_bits() {
@@ -114,30 +137,32 @@ std::uint16_t callsign_shape(const HardwareAddress& address) {
   return static_cast<std::uint16_t>(shape);
 }
 
-bool decode_hardware_address(const HardwareAddress& address, Station& station) {
+bool decode_hardware_address(const HardwareAddress& address, std::uint16_t shape,
+                             Station& station) {
   if (address[0] == 0xFF && address == HardwareAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) {
     station = {{'Q', 'S', 'T'}, 3, 0, 0, true};
     return true;
   }
-  std::size_t length = 0;  // up to the last character that is not a space
-  bool all_characters = true;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const char c = i < 2 ? kCharacterOfShiftedByte[address[i]] : kCharacterOfCodeBits[address[i]];
-    all_characters &= c != '\0';
-    station.callsign[i] = c;
-    length = c != ' ' ? i + 1 : length;
-  }
-  if (!all_characters || length == 0) {
+  const std::uint8_t length = kCallsignLengthOfShape[shape];
+  if (length == 0) {
     return false;
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    station.callsign[i] =
+        i < 2 ? kCharacterOfShiftedByte[address[i]] : kCharacterOfCodeBits[address[i]];
   }
   // Byte 2+k carries SSID bit k in its bit 1 and port bit k in its bit 0.
   unsigned identity = 0;
   for (unsigned k = 0; k < 4; ++k) {
     identity |= static_cast<unsigned>(kIdentityBits[address[2 + k]]) << k;
   }
-  station.callsign_length = static_cast<std::uint8_t>(length);
+  station.callsign_length = length;
   station.ssid = static_cast<std::uint8_t>(identity >> 4);
   station.port_index = static_cast<std::uint8_t>(identity & 0xFu);
   station.is_broadcast = false;
   return true;
+}
+
+bool decode_hardware_address(const HardwareAddress& address, Station& station) {
+  return decode_hardware_address(address, callsign_shape(address), station);
 }

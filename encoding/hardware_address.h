@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "encoding/ax25_address.h"
@@ -37,7 +38,11 @@ bool decode_hardware_address(const HardwareAddress& address, Station& station);
 // decoded: two bits a character.
 enum CharacterShape : std::uint8_t { kShapeSpace, kShapeDigit, kShapeLetter, kShapeNone };
 constexpr unsigned kShapeBits = 2;
+constexpr std::size_t kCallsignShapes = std::size_t{1} << (6 * kShapeBits);
 
 // The shapes of the six characters `address` decodes to, character i in bits 2i+1 to 2i:
 // kShapeNone for a byte that stands for no character (all ones, the broadcast, included).
 std::uint16_t callsign_shape(const HardwareAddress& address);
+
+// decode_hardware_address() for a caller that has the address's callsign_shape() already.
+bool decode_hardware_address(const HardwareAddress& address, std::uint16_t shape, Station& station);

@@ -28,11 +28,9 @@ constexpr bool has_amateur_shape(const char* callsign, std::size_t length) {
 
 // For each shape callsign_shape() gives: whether its address may be a station named by
 // default, worked out on a callsign of that shape.
-constexpr std::size_t kShapes = std::size_t{1} << (6 * kShapeBits);
-
-constexpr std::array<bool, kShapes> make_named_shapes() {
-  std::array<bool, kShapes> named{};
-  for (std::size_t shape = 0; shape < kShapes; ++shape) {
+constexpr std::array<bool, kCallsignShapes> make_named_shapes() {
+  std::array<bool, kCallsignShapes> named{};
+  for (std::size_t shape = 0; shape < kCallsignShapes; ++shape) {
     char callsign[6] = {};
     std::size_t length = 0;
     bool decodable = true;
@@ -46,7 +44,7 @@ constexpr std::array<bool, kShapes> make_named_shapes() {
     named[shape] = decodable && has_amateur_shape(callsign, length);
   }
   // No byte of all ones stands for a character: decoding tells the broadcast from the rest.
-  named[kShapes - 1] = true;
+  named[kCallsignShapes - 1] = true;
   return named;
 }
 
@@ -62,7 +60,7 @@ constexpr std::uint16_t shape_of(const char (&callsign)[7]) {
   return static_cast<std::uint16_t>(shape);
 }
 
-inline constexpr std::array<bool, kShapes> kNamedShape = make_named_shapes();
+inline constexpr std::array<bool, kCallsignShapes> kNamedShape = make_named_shapes();
 static_assert(kNamedShape[shape_of("N0CALL")] && kNamedShape[shape_of("K1A   ")] &&
               kNamedShape[shape_of("2E0ABC")] && !kNamedShape[shape_of("ABCDEF")] &&
               !kNamedShape[shape_of("N0 ABC")] && !kNamedShape[shape_of("G4ABC1")] &&
@@ -79,8 +77,9 @@ bool decode_named_station(const HardwareAddress& address, bool every_decodable, 
   // About half the addresses of a table are no named station, and their shape tells, before
   // any is decoded; the shape of the rest says the rule holds, but for all ones, where
   // decoding finds the broadcast or nothing.
-  if (!every_decodable && !kNamedShape[callsign_shape(address)]) {
+  const std::uint16_t shape = callsign_shape(address);
+  if (!every_decodable && !kNamedShape[shape]) {
     return false;
   }
-  return decode_hardware_address(address, station);
+  return decode_hardware_address(address, shape, station);
 }
