@@ -225,23 +225,31 @@ constexpr std::array<bool, 256> make_string_stops() {
 inline constexpr std::array<bool, 256> kStringStop = make_string_stops();
 static_assert(kStringStop['"'] && kStringStop['\n'] && !kStringStop[' '] && !kStringStop[0xE9]);
 
+#ifdef __SSE2__
+// The stops among the sixteen bytes at `bytes`, a bit a byte: each quote, backslash and
+// control byte; the quotes alone in `quotes`.
+unsigned string_stops(const char* bytes, unsigned& quotes) {
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i quote = _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"'));
+  // A control byte is its own minimum with 0x1F, unsigned.
+  const __m128i other =
+      _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\\')),
+                   _mm_cmpeq_epi8(_mm_min_epu8(sixteen, _mm_set1_epi8(0x1F)), sixteen));
+  quotes = static_cast<unsigned>(_mm_movemask_epi8(quote));
+  return quotes | static_cast<unsigned>(_mm_movemask_epi8(other));
+}
+#endif
+
 // Where the plain run from `at` ends: sixteen bytes are looked at a time where SSE2 is there
 // (every x86-64), else eight, each tested at once for a quote, a backslash or a control byte;
 // then the rest one by one.
 std::size_t plain_run_end(std::string_view text, std::size_t at) {
 #ifdef __SSE2__
-  const __m128i quotes = _mm_set1_epi8('"');
-  const __m128i backslashes = _mm_set1_epi8('\\');
-  const __m128i last_control = _mm_set1_epi8(0x1F);
   for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    // A control byte is its own minimum with 0x1F, unsigned.
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)),
-        _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes));
-    const int mask = _mm_movemask_epi8(stops);
-    if (mask != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    unsigned quotes = 0;
+    const unsigned stops = string_stops(text.data() + at, quotes);
+    if (stops != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(stops));
     }
   }
 #endif
@@ -506,6 +514,20 @@ std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
 // the piece, that quote's index; npos where an escape, a control byte or the piece's end
 // comes first.
 std::size_t plain_string_end(std::string_view text, std::size_t at) {
+#ifdef __SSE2__
+  // Most strings close within sixteen bytes: the masks tell whether their first stop is the
+  // quote, with no byte read again.
+  if (at + 16 <= text.size()) {
+    unsigned quotes = 0;
+    const unsigned stops = string_stops(text.data() + at, quotes);
+    if (stops != 0) {
+      return (stops & (0u - stops) & quotes) != 0
+                 ? at + static_cast<std::size_t>(std::countr_zero(stops))
+                 : std::string_view::npos;
+    }
+    at += 16;
+  }
+#endif
   const std::size_t end = plain_run_end(text, at);
   return end < text.size() && text[end] == '"' ? end : std::string_view::npos;
 }
