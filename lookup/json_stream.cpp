@@ -389,6 +389,9 @@ bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
 // there, as an indentation is often that long.
 std::size_t spaces_end(std::string_view text, std::size_t at) {
 #ifdef __SSE2__
+  if (at < text.size() && text[at] != ' ' && text[at] != '\t') {
+    return at;  // as at most line ends, between their CR and LF and before them
+  }
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     const int spaces = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
@@ -426,6 +429,10 @@ std::size_t skip_blanks(JsonStream& json, std::string_view text, std::size_t at,
     }
     if (at == text.size() || (text[at] != '\n' && text[at] != '\r')) {
       break;
+    }
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      json.previous_cr = true;  // a CRLF, as Windows tools end lines, at once
+      ++at;
     }
     if (text[at] == '\n') {
       if (after_key && json.key_first_on_line && !json.key_indent_kept) {
