@@ -140,28 +140,36 @@ void give_up_all(JsonStream& json, std::string& out) {
   }
 }
 
-// A member's string value has ended; `after` is the input offset right after its quote.
-void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::string_view value) {
-  std::uint8_t& level = json.levels.back();
-  // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
-  // first bytes where no form has one.
-  if ((level & (kHasStation | kAddressSeen)) != 0 || value.size() < kShortestAddressRun ||
-      value.size() > kLongestAddressRun || value[1] == '.' || value[2] == '.' || value[3] == '.') {
-    return;
-  }
+// A member's string value that may be an address: where it is a named station's, the
+// member waits for its object's close. Kept out of line: the values that are no address are
+// then passed over with no registers saved for this.
+[[gnu::noinline]] void take_member_address(JsonStream& json, Sink& sink, std::size_t after,
+                                           std::string_view value) {
   HardwareAddress address;
   Station station;
   if (!parse_address_run(value, address) ||
       !decode_named_station(address, json.every_decodable, station)) {
     return;
   }
-  level |= kAddressSeen | kMemberPending;
+  json.levels.back() |= kAddressSeen | kMemberPending;
   sink.write_to(after);
   json.pending.push_back({json.levels.size() - 1, json.held.size(), json.input_offset + after,
                           station, json.key_first_on_line, json.key_line_crlf,
                           !json.key_first_on_line ? std::string()
                           : json.key_indent_kept  ? json.key_indent
                                                   : std::string(line_indent_of(json, sink.text))});
+}
+
+// A member's string value has ended; `after` is the input offset right after its quote.
+void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::string_view value) {
+  // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
+  // first bytes where no form has one.
+  if ((json.levels.back() & (kHasStation | kAddressSeen)) != 0 ||
+      value.size() < kShortestAddressRun || value.size() > kLongestAddressRun || value[1] == '.' ||
+      value[2] == '.' || value[3] == '.') {
+    return;
+  }
+  take_member_address(json, sink, after, value);
 }
 
 // A key has ended; `after` is the input offset right after its quote.
@@ -539,6 +547,11 @@ std::size_t plain_string_end(std::string_view text, std::size_t at) {
   return end < text.size() && text[end] == '"' ? end : std::string_view::npos;
 }
 
+// The content of the string whose quotes stand at `open` and `close`, both in `text`.
+std::string_view string_content(std::string_view text, std::size_t open, std::size_t close) {
+  return std::string_view(text.data() + open + 1, close - open - 1);
+}
+
 // Where a number that starts at `at` with a digit from 1 to 9 ends, when it is a plain
 // integer that ends within the piece; npos otherwise.
 std::size_t plain_integer_end(std::string_view text, std::size_t at) {
@@ -580,7 +593,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
       return false;
     }
     if (expect == Expect::kMemberValue) {
-      end_member_value(json, sink, end + 1, text.substr(at + 1, end - at - 1));
+      end_member_value(json, sink, end + 1, string_content(text, at, end));
     }
     expect = after_value(json);
     at = end + 1;
@@ -631,7 +644,7 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
         note_key_line(json, first_on_line);
         const std::size_t end = plain_string_end(text, at + 1);
         if (end != npos) {
-          end_key(json, sink, end + 1, text.substr(at + 1, end - at - 1));
+          end_key(json, sink, end + 1, string_content(text, at, end));
           expect = Expect::kColon;
           at = end + 1;
           // Its colon, most often right after it, at once.
