@@ -10,13 +10,14 @@ char* append(char* text, const char (&words)[N]) {
   return text + N - 1;
 }
 
-// Numbers here are 0 to 16: an SSID, or a port counted from 1.
+// Numbers here are 0 to 16: an SSID, or a port counted from 1. Two bytes are written either
+// way, the second passed by for one digit: the count of digits follows no pattern that a
+// branch could learn. Room for one byte more is needed.
 char* append_number(char* text, unsigned number) {
-  if (number >= 10) {
-    *text++ = static_cast<char>('0' + number / 10);
-  }
-  *text++ = static_cast<char>('0' + number % 10);
-  return text;
+  const bool two_digits = number >= 10;
+  text[0] = static_cast<char>('0' + (two_digits ? number / 10 : number));
+  text[1] = static_cast<char>('0' + number % 10);
+  return text + 1 + two_digits;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include "encoding/hardware_address.h"
 
-// Room for the longest station text, "ABCDEF-15 port 16", and more.
+// Room for the longest station text, "ABCDEF-15 port 16", and for the byte past a number that
+// writing one may use.
 constexpr std::size_t kStationTextCapacity = 24;
 
 // Writes a station as an operator names it: the callsign, then "-SSID" when the SSID is not 0,

@@ -27,11 +27,15 @@ std::string utf16(std::string_view text, bool big_endian) {
   return bytes;
 }
 
+// Each piece is given in a buffer of its own size, so that under AddressSanitizer a look
+// past a piece's end fails.
 std::string looked_up(std::string_view input, std::size_t piece, bool every_decodable) {
   Lookup lookup = make_lookup(every_decodable);
   std::string out;
   for (std::size_t at = 0; at < input.size(); at += piece) {
-    look_up(lookup, input.substr(at, piece), out);
+    const std::string_view part = input.substr(at, piece);
+    const std::vector<char> own(part.begin(), part.end());
+    look_up(lookup, std::string_view(own.data(), own.size()), out);
   }
   finish_look_up(lookup, out);
   return out;
@@ -304,7 +308,9 @@ TEST(AddressForms, SixPairsReadAsEachByteSays) {
         HardwareAddress read{};
         HardwareAddress expected{};
         const bool is_address = naive_six_pairs(changed, expected);
-        ASSERT_EQ(parse_address_run(changed, read), is_address) << changed;
+        const std::vector<char> own(changed.begin(), changed.end());  // no byte after it
+        ASSERT_EQ(parse_address_run(std::string_view(own.data(), own.size()), read), is_address)
+            << changed;
         if (is_address) {
           ASSERT_EQ(read, expected) << changed;
         }
