@@ -1,5 +1,7 @@
 #include "encoding/station_text.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,14 +12,37 @@ char* append(char* text, const char (&words)[N]) {
   return text + N - 1;
 }
 
-// Numbers here are 0 to 16: an SSID, or a port counted from 1. Two bytes are written either
-// way, the second passed by for one digit: the count of digits follows no pattern that a
-// branch could learn. Room for one byte more is needed.
+// The numbers written here are 0 to 16: an SSID, or a port counted from 1. Each one's text is
+// taken from a table, two bytes copied either way and the second passed by for one digit: the
+// count of digits follows no pattern that a branch could learn. Room for one byte more is
+// needed.
+struct NumberText {
+  char digits[2];
+  std::uint8_t length;
+};
+
+constexpr unsigned kLargestNumber = 16;
+
+constexpr std::array<NumberText, kLargestNumber + 1> make_number_texts() {
+  std::array<NumberText, kLargestNumber + 1> texts{};
+  for (unsigned number = 0; number <= kLargestNumber; ++number) {
+    NumberText& text = texts[number];
+    text.length = number >= 10 ? 2 : 1;
+    text.digits[0] = static_cast<char>('0' + (number >= 10 ? number / 10 : number));
+    text.digits[1] = number >= 10 ? static_cast<char>('0' + number % 10) : ' ';
+  }
+  return texts;
+}
+
+constexpr std::array<NumberText, kLargestNumber + 1> kNumberTexts = make_number_texts();
+static_assert(kNumberTexts[7].digits[0] == '7' && kNumberTexts[7].length == 1 &&
+              kNumberTexts[16].digits[0] == '1' && kNumberTexts[16].digits[1] == '6' &&
+              kNumberTexts[16].length == 2 && kNumberTexts[10].digits[1] == '0');
+
 char* append_number(char* text, unsigned number) {
-  const bool two_digits = number >= 10;
-  text[0] = static_cast<char>('0' + (two_digits ? number / 10 : number));
-  text[1] = static_cast<char>('0' + number % 10);
-  return text + 1 + two_digits;
+  const NumberText& number_text = kNumberTexts[number];
+  std::memcpy(text, number_text.digits, sizeof number_text.digits);
+  return text + number_text.length;
 }
 
 }  // namespace

@@ -17,10 +17,14 @@ namespace {
 // A named station's text joins its line's names: four spaces before the first, ", " before
 // each other.
 void append_name(const Station& station, bool first, std::string& names) {
-  char text[4 + kStationTextCapacity];
+  char text[4 + kStationTextCapacity] = {};
   std::memcpy(text, first ? "    " : ",   ", 4);
   const std::size_t lead_in = first ? 4 : 2;
-  names.append(text, lead_in + write_station_text(station, text + lead_in));
+  const std::size_t length = lead_in + write_station_text(station, text + lead_in);
+  // The whole room is copied and the rest cut off: a copy of one size, where one of the
+  // text's own size would hang on a branch that its length leaves to chance.
+  names.append(text, sizeof text);
+  names.resize(names.size() - (sizeof text - length));
 }
 
 void take_run(LineAnnotator& a, std::string_view run) {
