@@ -600,6 +600,18 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
     take_comma();
     return true;
   };
+  // An integer at `at` with no sign, fraction or exponent, whole in the piece, at once; false
+  // for any other.
+  const auto take_plain_integer = [&] {
+    const std::size_t end = plain_integer_end(text, at);
+    if (end == npos) {
+      return false;
+    }
+    expect = after_value(json);
+    at = end;
+    take_comma();
+    return true;
+  };
   // An object or array closed right after it opened.
   const auto close_empty = [&](char c) {
     close_container(json, sink, at, c);
@@ -647,12 +659,19 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           end_key(json, sink, end + 1, string_content(text, at, end));
           expect = Expect::kColon;
           at = end + 1;
-          // Its colon, most often right after it, at once.
+          // Its colon, most often right after it, at once; then the spaces after the colon,
+          // on the line the key is on, and a plain string or integer value.
           if (at < text.size() && text[at] == ':') {
             expect = Expect::kMemberValue;
             ++at;
+            if (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+              at = spaces_end(text, at);
+              json.blank_after_document = true;
+            }
             if (at < text.size() && text[at] == '"') {
-              take_plain_string();  // and its value, where it is a plain string
+              take_plain_string();
+            } else if (at < text.size() && text[at] >= '1' && text[at] <= '9') {
+              take_plain_integer();
             }
           }
           break;
@@ -701,14 +720,8 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
           }
           break;
         }
-        if (c >= '1' && c <= '9') {
-          const std::size_t end = plain_integer_end(text, at);
-          if (end != npos) {
-            expect = after_value(json);
-            at = end;
-            take_comma();
-            break;
-          }
+        if (c >= '1' && c <= '9' && take_plain_integer()) {
+          break;
         }
         if (c == '-' || is_ascii_digit(c)) {
           json.token = Token::kNumber;
