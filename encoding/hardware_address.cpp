@@ -47,11 +47,7 @@ static_assert(kCharacterOfCodeBits[0x03] == ' ' && kCharacterOfCodeBits[0x90] ==
 constexpr std::array<std::uint8_t, 256> make_shapes(const std::array<char, 256>& characters) {
   std::array<std::uint8_t, 256> shapes{};
   for (std::size_t byte = 0; byte < shapes.size(); ++byte) {
-    const char c = characters[byte];
-    shapes[byte] = c == '\0'  ? kShapeNone
-                   : c == ' ' ? kShapeSpace
-                   : c <= '9' ? kShapeDigit
-                              : kShapeLetter;
+    shapes[byte] = shape_of_character(characters[byte]);
   }
   return shapes;
 }
@@ -66,19 +62,11 @@ static_assert(kShapeOfCodeBits[kCodeBits[shifted('Z')] | 3] == kShapeLetter &&
               kShapeOfCodeBits[kCodeBits[shifted(' ')]] == kShapeSpace &&
               kShapeOfCodeBits[0xFF] == kShapeNone);
 
-// For each shape: the length of its callsign up to the last character that is not a space; 0
-// where a byte stands for no character, or all six are spaces.
+// Each shape's callsign length, looked up where an address is decoded.
 constexpr std::array<std::uint8_t, kCallsignShapes> make_callsign_lengths() {
   std::array<std::uint8_t, kCallsignShapes> lengths{};
   for (std::size_t shape = 0; shape < kCallsignShapes; ++shape) {
-    std::uint8_t length = 0;
-    bool all_characters = true;
-    for (std::uint8_t i = 0; i < 6; ++i) {
-      const std::size_t character = shape >> (kShapeBits * i) & 3u;
-      all_characters = all_characters && character != kShapeNone;
-      length = character != kShapeSpace ? static_cast<std::uint8_t>(i + 1) : length;
-    }
-    lengths[shape] = all_characters ? length : 0;
+    lengths[shape] = callsign_length_of_shape(shape);
   }
   return lengths;
 }

@@ -40,6 +40,25 @@ enum CharacterShape : std::uint8_t { kShapeSpace, kShapeDigit, kShapeLetter, kSh
 constexpr unsigned kShapeBits = 2;
 constexpr std::size_t kCallsignShapes = std::size_t{1} << (6 * kShapeBits);
 
+// The shape of a decoded character (letters upper case, NUL for none).
+constexpr CharacterShape shape_of_character(char c) {
+  return c == '\0' ? kShapeNone : c == ' ' ? kShapeSpace : c <= '9' ? kShapeDigit : kShapeLetter;
+}
+
+// The length of a shape's callsign, up to its last character that is not a space; 0 where a
+// character is none, or all six are spaces.
+constexpr std::uint8_t callsign_length_of_shape(std::size_t shape) {
+  std::uint8_t length = 0;
+  for (std::uint8_t i = 0; i < 6; ++i) {
+    const std::size_t character = shape >> (kShapeBits * i) & 3u;
+    if (character == kShapeNone) {
+      return 0;
+    }
+    length = character != kShapeSpace ? static_cast<std::uint8_t>(i + 1) : length;
+  }
+  return length;
+}
+
 // The shapes of the six characters `address` decodes to, character i in bits 2i+1 to 2i:
 // kShapeNone for a byte that stands for no character (all ones, the broadcast, included).
 std::uint16_t callsign_shape(const HardwareAddress& address);

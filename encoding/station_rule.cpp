@@ -32,16 +32,12 @@ constexpr std::array<bool, kCallsignShapes> make_named_shapes() {
   std::array<bool, kCallsignShapes> named{};
   for (std::size_t shape = 0; shape < kCallsignShapes; ++shape) {
     char callsign[6] = {};
-    std::size_t length = 0;
-    bool decodable = true;
     for (std::size_t i = 0; i < 6; ++i) {
-      const std::size_t character = shape >> (kShapeBits * i) & 3u;
       constexpr char kOfEachShape[] = {' ', '0', 'A', '\0'};  // in CharacterShape's order
-      callsign[i] = kOfEachShape[character];
-      decodable = decodable && character != kShapeNone;
-      length = character != kShapeSpace ? i + 1 : length;
+      callsign[i] = kOfEachShape[shape >> (kShapeBits * i) & 3u];
     }
-    named[shape] = decodable && has_amateur_shape(callsign, length);
+    // No length where a character is none: no amateur shape either.
+    named[shape] = has_amateur_shape(callsign, callsign_length_of_shape(shape));
   }
   // No byte of all ones stands for a character: decoding tells the broadcast from the rest.
   named[kCallsignShapes - 1] = true;
@@ -51,11 +47,7 @@ constexpr std::array<bool, kCallsignShapes> make_named_shapes() {
 constexpr std::uint16_t shape_of(const char (&callsign)[7]) {
   unsigned shape = 0;
   for (std::size_t i = 0; i < 6; ++i) {
-    const char c = callsign[i];
-    const unsigned character = c == ' '            ? kShapeSpace
-                               : is_ascii_digit(c) ? kShapeDigit
-                                                   : kShapeLetter;
-    shape |= character << (kShapeBits * i);
+    shape |= unsigned{shape_of_character(callsign[i])} << (kShapeBits * i);
   }
   return static_cast<std::uint16_t>(shape);
 }
