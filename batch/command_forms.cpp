@@ -45,7 +45,8 @@ void append_command(const CommandSettings& settings, const StationEntry& entry, 
       }
       break;
     case CommandForm::kNetsh:
-      out += add ? "netsh interface ipv4 add neighbors \""
+      // "set" adds the entry, or changes the one there: the file can run again.
+      out += add ? "netsh interface ipv4 set neighbors \""
                  : "netsh interface ipv4 delete neighbors \"";
       out += settings.device;
       out += "\" ";
@@ -56,16 +57,20 @@ void append_command(const CommandSettings& settings, const StationEntry& entry, 
       }
       break;
     case CommandForm::kPowerShell:
-      out += add ? "New-NetNeighbor" : "Remove-NetNeighbor";
-      out += " -InterfaceAlias '";
+      // New-NetNeighbor fails where an entry is there already: whatever is there goes first,
+      // so that the script can run again, and after a station has moved.
+      out += "Remove-NetNeighbor -InterfaceAlias ";
       out += settings.device;
-      out += "' -IPAddress ";
+      out += " -IPAddress ";
       append_ip(entry.ip_address, out);
+      out += " -Confirm:$false -ErrorAction SilentlyContinue";
       if (add) {
+        out += "; New-NetNeighbor -InterfaceAlias ";
+        out += settings.device;
+        out += " -IPAddress ";
+        append_ip(entry.ip_address, out);
         out += " -LinkLayerAddress ";
         append_address(entry.hardware_address, '-', out);
-      } else {
-        out += " -Confirm:$false";
       }
       break;
     case CommandForm::kEthers:

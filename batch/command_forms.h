@@ -5,15 +5,17 @@
 
 #include "batch/station_list.h"
 
-// The forms in which the batch tool writes a station's entry, one line each, with its line end:
-//   arp         ARP -s IP HW [IF-ADDR]            ARP -d IP [IF-ADDR]      (the dialogue's text)
-//   ip          ip neigh replace IP lladdr HW dev DEVICE nud permanent     ip neigh del IP dev
-//   DEVICE netsh       netsh interface ipv4 add neighbors "DEVICE" IP HW          ... delete
-//   neighbors "DEVICE" IP powershell  New-NetNeighbor -InterfaceAlias 'DEVICE' -IPAddress IP
-//   -LinkLayerAddress HW
-//               Remove-NetNeighbor -InterfaceAlias 'DEVICE' -IPAddress IP -Confirm:$false
+// The forms in which the batch tool writes a station's entry, one line each, with its line end.
+// Each adds, or with --delete removes:
+//   arp         ARP -s IP HW [IF-ADDR]  /  ARP -d IP [IF-ADDR]   (Windows' arp.exe; the dialogue's)
+//   ip          ip neigh replace IP lladdr HW dev DEVICE nud permanent  /  ip neigh del IP dev
+//   DEVICE netsh       netsh interface ipv4 set neighbors "DEVICE" IP HW  /  ... delete neighbors
+//   "DEVICE" IP powershell  Remove-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP -Confirm:$false
+//               -ErrorAction SilentlyContinue; New-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP
+//               -LinkLayerAddress HW   /   the Remove-NetNeighbor alone
 //   ethers      HW IP   (ethers(5), for arp -f; there is no form that deletes)
-// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell.
+// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell. The
+// netsh and powershell forms can run again: an entry that is there is changed or replaced.
 enum class CommandForm { kArp, kIp, kNetsh, kPowerShell, kEthers };
 
 struct FormName {

@@ -1,8 +1,9 @@
 #include "batch/device_name.h"
 
 #include <cstdint>
+#include <cstdio>
 
-#include "batch/powershell_quotes.h"
+#include "batch/name_units.h"
 #include "text/ascii.h"
 
 namespace {
@@ -27,6 +28,39 @@ bool is_shell_literal(char c) {
          c == '@' || c == '_' || c == '=';
 }
 
+// PowerShell's ASCII text for the name's UTF-16 units: quoted runs of ASCII, and [char] terms
+// for the rest.
+std::string powershell_string(std::u16string_view units) {
+  std::string text;
+  bool joined = false;     // a [char] term is in
+  bool in_quotes = false;  // a quoted run is open
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      if (!in_quotes) {
+        text += joined ? " + '" : "'";
+        in_quotes = true;
+      }
+      text += unit == '\'' ? "''" : std::string(1, static_cast<char>(unit));
+      continue;
+    }
+    if (!joined && !in_quotes) {
+      text += "''";  // the first term a string, so that + joins text rather than adds numbers
+    }
+    if (in_quotes) {
+      text += '\'';
+      in_quotes = false;
+    }
+    char term[20];
+    std::snprintf(term, sizeof term, " + [char]0x%04X", static_cast<unsigned>(unit));
+    text += term;
+    joined = true;
+  }
+  if (in_quotes || text.empty()) {
+    text += text.empty() ? "''" : "'";
+  }
+  return joined ? "(" + text + ")" : text;
+}
+
 }  // namespace
 
 std::string device_name_fault(CommandForm form, std::string_view name) {
@@ -49,10 +83,24 @@ std::string device_name_fault(CommandForm form, std::string_view name) {
       if (name.empty()) {
         return "an interface name is not empty";
       }
-      if (name.find_first_of("\"%") != std::string_view::npos) {
-        return "a netsh interface name has no '\"' or '%'";
+      if (name.find_first_of("\"%!") != std::string_view::npos) {
+        return "a netsh interface name has no '\"', '%' or '!'";
+      }
+      if (name.ends_with('\\')) {
+        return "a netsh interface name does not end in '\\'";
       }
       return "";
+    case CommandForm::kPowerShell: {
+      if (name.empty()) {
+        return "an interface name is not empty";
+      }
+      if (name.find_first_of("*?[]`") != std::string_view::npos) {
+        return "a PowerShell interface name has no wildcard (* ? [ ] `), which "
+               "Remove-NetNeighbor would match other interfaces with";
+      }
+      std::u16string units;
+      return name_units(name, units) ? "" : "an interface name is text in the system's encoding";
+    }
     default:
       return name.empty() ? "an interface name is not empty" : "";
   }
@@ -61,16 +109,9 @@ std::string device_name_fault(CommandForm form, std::string_view name) {
 std::string written_device_name(CommandForm form, std::string_view name) {
   std::string written;
   if (form == CommandForm::kPowerShell) {
-    while (!name.empty()) {
-      const std::size_t quote = powershell_quote_length(name);
-      const std::size_t length = quote > 0 ? quote : 1;
-      written.append(name.substr(0, length));
-      if (quote > 0) {
-        written.append(name.substr(0, length));
-      }
-      name.remove_prefix(length);
-    }
-    return written;
+    std::u16string units;
+    name_units(name, units);
+    return powershell_string(units);
   }
   if (form == CommandForm::kIp) {
     bool literal = true;

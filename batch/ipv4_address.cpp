@@ -74,6 +74,23 @@ std::string ipv4_fault_text(const Ipv4Reading& reading) {
   }
 }
 
+const char* non_station_ipv4_kind(std::uint32_t address) {
+  const std::uint32_t first = address >> 24;
+  if (first == 0) {
+    return "a 'this network' address";
+  }
+  if (first == 127) {
+    return "a loopback address";
+  }
+  if (first >= 224 && first < 240) {
+    return "a multicast address";
+  }
+  if (address == 0xFFFFFFFF) {
+    return "the limited broadcast address";
+  }
+  return first >= 240 ? "a reserved address" : nullptr;
+}
+
 char* write_ipv4(std::uint32_t address, char* at) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     const unsigned value = address >> shift & 0xFFu;

@@ -19,5 +19,11 @@ Ipv4Reading read_ipv4(std::string_view text);
 // address in dotted decimal", "part 091 has a leading zero", "part 256 is above 255".
 std::string ipv4_fault_text(const Ipv4Reading& reading);
 
+// What kind of address `address` is when it belongs to no station, whatever the net: "a 'this
+// network' address" (0.0.0.0/8), "a loopback address" (127.0.0.0/8), "a multicast address"
+// (224.0.0.0/4), "the limited broadcast address" (255.255.255.255) or "a reserved address"
+// (the rest of 240.0.0.0/4); nullptr for any other.
+const char* non_station_ipv4_kind(std::uint32_t address);
+
 // The dotted decimal text of `address`, written at `at`; returns the end (at most 15 bytes).
 char* write_ipv4(std::uint32_t address, char* at);

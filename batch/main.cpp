@@ -66,7 +66,7 @@ CommandForm read_form(const char* text) {
       return name.form;
     }
   }
-  refuse("--format: unknown form " + quoted_text(text) +
+  refuse("--format: unknown form " + quoted_word(text) +
          "; the forms are arp, ip, netsh, powershell and ethers");
 }
 
@@ -102,7 +102,7 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   }
   const std::string fault = device_name_fault(CommandForm::kIp, given.device);
   if (!fault.empty()) {
-    refuse("--device: " + fault + ": " + quoted_text(given.device));
+    refuse("--device: " + fault + ": " + quoted_word(given.device));
   }
   ApplySettings settings;
   settings.device = given.device;
@@ -142,7 +142,7 @@ CommandSettings command_settings_for(const GivenOptions& given) {
   if (given.device != nullptr) {
     const std::string fault = device_name_fault(form, given.device);
     if (!fault.empty()) {
-      refuse("--device: " + fault + ": " + quoted_text(given.device));
+      refuse("--device: " + fault + ": " + quoted_word(given.device));
     }
     settings.device = written_device_name(form, given.device);
   }
@@ -193,7 +193,7 @@ Settings read_options(int argc, char** argv) {
           const std::string fault = reading.fault == Ipv4Reading::Fault::kNotDottedDecimal
                                         ? "not an IPv4 address in dotted decimal"
                                         : ipv4_fault_text(reading);
-          refuse("--interface: " + fault + ": " + quoted_text(optarg));
+          refuse("--interface: " + fault + ": " + quoted_word(optarg));
         }
         given.interface_address = optarg;
         break;

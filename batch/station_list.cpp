@@ -83,10 +83,14 @@ struct LineCheck {
   const ListReader& reader;
 
   void refuse(std::string_view what, std::string_view text) const {
+    say(std::string(what) + ": " + quoted_text(text));
+  }
+  // A message that shows the text at fault itself.
+  void say(const std::string& message) const {
     ++list.wrong_lines;
     if (list.report != nullptr) {
-      list.report(list.report_context, place_text(list, reader.input, reader.line_number) + ": " +
-                                           std::string(what) + ": " + quoted_text(text));
+      list.report(list.report_context,
+                  place_text(list, reader.input, reader.line_number) + ": " + message);
     }
   }
 };
@@ -173,6 +177,10 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
   }
   if (ip.fault != Ipv4Reading::Fault::kNone) {
     check.refuse("IP address " + ipv4_fault_text(ip), ip_address);
+    return;
+  }
+  if (const char* kind = non_station_ipv4_kind(ip.address); kind != nullptr) {
+    check.say(std::string(ip_address) + " is " + kind + ", not a station's");
     return;
   }
   if (list.entries.size() >= kMostStations) {

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+#include <string_view>
+
 #include "cli/output.h"
 #include "cli/version.h"
+#include "text/quoted_text.h"
 
 namespace {
 
@@ -19,13 +23,62 @@ namespace {
   std::exit(finish_output(program.name));
 }
 
-// The option as it was written: the whole word for a long option, "-x" for a short one.
-void describe_option(char* text, std::size_t size, char** argv) {
-  const char* word = optind > 0 ? argv[optind - 1] : nullptr;
-  if (word != nullptr && std::strncmp(word, "--", 2) == 0) {
-    std::snprintf(text, size, "%s", word);
+// The word getopt_long stopped at, and the long option's name in it ("--form=x": "form").
+struct RefusedWord {
+  const char* word;
+  std::string_view long_name;  // empty for a short option
+};
+
+RefusedWord refused_word(int argc, char** argv) {
+  const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
+  if (word == nullptr || std::strncmp(word, "--", 2) != 0 || word[2] == '\0') {
+    return {word, {}};
+  }
+  const std::string_view name(word + 2);
+  return {word, name.substr(0, name.find('='))};
+}
+
+// GNU getopt's own messages, with every word from the command line quoted so that no byte of
+// it reaches the terminal as a control sequence.
+void report_refused_option(const ProgramInfo& program, const RefusedWord& refused,
+                           const option* long_options, bool missing_argument) {
+  if (refused.long_name.empty()) {
+    const char letter = static_cast<char>(optopt);
+    const std::string shown = quoted_word(std::string_view(&letter, optopt > 0 ? 1 : 0));
+    std::fprintf(
+        stderr,
+        missing_argument ? "%s: option requires an argument -- %s\n" : "%s: invalid option -- %s\n",
+        program.name, shown.c_str());
+    return;
+  }
+  const std::string_view name = refused.long_name;
+  const option* match = nullptr;  // the option meant: named whole, or the one it begins
+  std::size_t beginning = 0;
+  std::string possibilities;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (name == o->name) {
+      match = o;
+      beginning = 1;
+      break;
+    }
+    if (std::string_view(o->name).starts_with(name)) {
+      match = o;
+      ++beginning;
+      possibilities += " '--" + std::string(o->name) + "'";
+    }
+  }
+  const std::string named =
+      quoted_word("--" + std::string(beginning == 1 ? std::string_view(match->name) : name));
+  if (beginning > 1) {
+    std::fprintf(stderr, "%s: option %s is ambiguous; possibilities:%s\n", program.name,
+                 named.c_str(), possibilities.c_str());
+  } else if (beginning == 1 && missing_argument) {
+    std::fprintf(stderr, "%s: option %s requires an argument\n", program.name, named.c_str());
+  } else if (beginning == 1 && match->has_arg == no_argument) {
+    std::fprintf(stderr, "%s: option %s doesn't allow an argument\n", program.name, named.c_str());
   } else {
-    std::snprintf(text, size, "-%c", optopt > 0 && optopt < 0x7F ? optopt : '?');
+    std::fprintf(stderr, "%s: unrecognized option %s\n", program.name,
+                 quoted_word(refused.word).c_str());
   }
 }
 
@@ -50,7 +103,6 @@ int next_option(const ProgramInfo& program, int argc, char** argv, const char* s
   }
 #endif
   const int option = getopt_long(argc, argv, colon_options, long_options, nullptr);
-  char written[256];
   switch (option) {
     case kHelpOption:
       answer(program, program.help);
@@ -66,12 +118,8 @@ int next_option(const ProgramInfo& program, int argc, char** argv, const char* s
       answer(program, text);
     }
     case ':':
-      describe_option(written, sizeof written, argv);
-      std::fprintf(stderr, "%s: option '%s' requires an argument\n", program.name, written);
-      refuse_with_hint(program);
     case '?':
-      describe_option(written, sizeof written, argv);
-      std::fprintf(stderr, "%s: unrecognized option '%s'\n", program.name, written);
+      report_refused_option(program, refused_word(argc, argv), long_options, option == ':');
       refuse_with_hint(program);
     default:
       return option;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encoding/hardware_address.h"
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
             "netsh",
             {"--format=netsh", "--device=Radio Link"},
             "N0CALL-7 2 44.131.91.2\n",
-            "netsh interface ipv4 add neighbors \"Radio Link\" 44.131.91.2 9c-60-37-2e-5a-58\n"},
+            "netsh interface ipv4 set neighbors \"Radio Link\" 44.131.91.2 9c-60-37-2e-5a-58\n"},
         ListCase{"netsh_delete",
                  {"--format=netsh", "--device=Radio Link", "--delete"},
                  "N0CALL-7 2 44.131.91.2\n",
@@ -124,18 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"powershell",
                  {"--format=powershell", "--device=Radio Link"},
                  "N0CALL-7 2 44.131.91.2\n",
-                 "New-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
-                 "-LinkLayerAddress 9c-60-37-2e-5a-58\n"},
+                 "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
+                 "-Confirm:$false -ErrorAction SilentlyContinue; New-NetNeighbor "
+                 "-InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 -LinkLayerAddress "
+                 "9c-60-37-2e-5a-58\n"},
         ListCase{"powershell_delete",
                  {"--format=powershell", "--device=Radio Link", "--delete"},
                  "N0CALL-7 2 44.131.91.2\n",
                  "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
-                 "-Confirm:$false\n"},
+                 "-Confirm:$false -ErrorAction SilentlyContinue\n"},
         ListCase{"ethers",
                  {"--format=ethers"},
                  kSampleList,
                  "9c:60:37:2e:5a:58 44.131.91.2\n8e:68:89:8c:92:02 44.131.16.2\n"
                  "ff:ff:ff:ff:ff:ff 44.131.255.255\n"},
+        // The edges of the ranges no station has are stations' addresses.
+        ListCase{"addresses_beside_the_ranges_no_station_has",
+                 {"--format=ethers"},
+                 "AB 1 1.0.0.0\nAB 1 126.255.255.255\nAB 1 128.0.0.0\nAB 1 223.255.255.255\n",
+                 "82:84:00:00:00:00 1.0.0.0\n82:84:00:00:00:00 126.255.255.255\n"
+                 "82:84:00:00:00:00 128.0.0.0\n82:84:00:00:00:00 223.255.255.255\n"},
         ListCase{"arp_named_as_the_default",
                  {"--format=arp", "--hyphens"},
                  "ABCDEF 1 10.0.0.1\n",
@@ -209,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCase{"thousand_digit_part", "AB 2 44.1." + std::string(1000, '9') + ".1\n",
                   "-:2: IP address part 9999999999999999... is above 255: '44.1." +
                       std::string(75, '9') + "'...\n"},
+        // A number is read whole, never wrapped; the first part at fault is named, whole
+        // up to 16 digits.
+        WrongCase{"above_255_by_two_to_the_32", "AB 2 44.0.0.4294967297\n",
+                  "-:2: IP address part 4294967297 is above 255: '44.0.0.4294967297'\n"},
+        WrongCase{"first_fault_named", "AB 2 44.300.0.01\n",
+                  "-:2: IP address part 300 is above 255: '44.300.0.01'\n"},
+        WrongCase{"sixteen_digit_part", "AB 2 44.1234567890123456.0.1\n",
+                  "-:2: IP address part 1234567890123456 is above 255: "
+                  "'44.1234567890123456.0.1'\n"},
+        WrongCase{"commas", "AB 2 44,0,0,1\n",
+                  "-:2: IP address is not an IPv4 address in dotted decimal: '44,0,0,1'\n"},
+        // Addresses that no station has, whatever the net.
+        WrongCase{"not_a_station_address",
+                  "AB 2 0.0.0.0\nAB 2 0.255.1.1\nAB 2 127.0.0.1\nAB 2 127.255.255.254\n"
+                  "AB 2 224.0.0.1\nAB 2 239.255.255.255\nAB 2 240.0.0.1\nAB 2 255.255.255.254\n"
+                  "AB 2 255.255.255.255\n",
+                  "-:2: 0.0.0.0 is a 'this network' address, not a station's\n"
+                  "-:3: 0.255.1.1 is a 'this network' address, not a station's\n"
+                  "-:4: 127.0.0.1 is a loopback address, not a station's\n"
+                  "-:5: 127.255.255.254 is a loopback address, not a station's\n"
+                  "-:6: 224.0.0.1 is a multicast address, not a station's\n"
+                  "-:7: 239.255.255.255 is a multicast address, not a station's\n"
+                  "-:8: 240.0.0.1 is a reserved address, not a station's\n"
+                  "-:9: 255.255.255.254 is a reserved address, not a station's\n"
+                  "-:10: 255.255.255.255 is the limited broadcast address, not a station's\n"},
         WrongCase{"slash_after_the_address", "N0CALL 2 44.0.0.1/\n",
                   "-:2: IP address is not an IPv4 address in dotted decimal: '44.0.0.1/'\n"},
         WrongCase{"five_numbers", "N0CALL 2 44.0.0.1.5\n",
@@ -286,10 +322,24 @@ TEST(BatchCommandLine, AnswersAndRefusesAsGnuToolsDo) {
     std::vector<std::string> arguments;
     std::string error;
   } refusals[] = {
-      {{"-x"}, "callsign-arp-batch: unrecognized option '-x'\n"},
+      {{"-x"}, "callsign-arp-batch: invalid option -- 'x'\n"},
       {{"--frobnicate"}, "callsign-arp-batch: unrecognized option '--frobnicate'\n"},
+      {{"--frob=x y"}, "callsign-arp-batch: unrecognized option '--frob=x y'\n"},
       {{"--interface"}, "callsign-arp-batch: option '--interface' requires an argument\n"},
-      {{"-i"}, "callsign-arp-batch: option '-i' requires an argument\n"},
+      {{"--interf"}, "callsign-arp-batch: option '--interface' requires an argument\n"},
+      {{"-i"}, "callsign-arp-batch: option requires an argument -- 'i'\n"},
+      {{"--d"},
+       "callsign-arp-batch: option '--d' is ambiguous; possibilities: '--dry-run' '--device' "
+       "'--delete'\n"},
+      {{"--apply=yes"}, "callsign-arp-batch: option '--apply' doesn't allow an argument\n"},
+      {{"--hyph=1"}, "callsign-arp-batch: option '--hyphens' doesn't allow an argument\n"},
+      // No byte of an option word reaches the terminal as a control sequence.
+      {{"--bogus\x1b[2J"}, "callsign-arp-batch: unrecognized option '--bogus'$'\\033''[2J'\n"},
+      {{"-\x1b"}, "callsign-arp-batch: invalid option -- $'\\033'\n"},
+      {{"--help=\x1b[31mX"}, "callsign-arp-batch: option '--help' doesn't allow an argument\n"},
+      {{"--format=\x1b[31m"},
+       "callsign-arp-batch: --format: unknown form $'\\033''[31m'; the forms are arp, ip, netsh, "
+       "powershell and ethers\n"},
       {{"--interface=44.1"},
        "callsign-arp-batch: --interface: not an IPv4 address in dotted decimal: '44.1'\n"},
   };
@@ -426,6 +476,9 @@ TEST(BatchUtf16, FaultsAreReportedReadably) {
 }
 
 TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
+  const std::string kWildcards =
+      "--device: a PowerShell interface name has no wildcard (* ? [ ] `), which "
+      "Remove-NetNeighbor would match other interfaces with";
   const std::string hint = "Try 'callsign-arp-batch --help' for more information.\n";
   const struct {
     std::vector<std::string> arguments;
@@ -458,21 +511,35 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
       {{"-f", "ip", "-D", "ax:0"},
        "--device: a Linux interface name has no blank, '/' or ':': 'ax:0'"},
       {{"-f", "ip", "-D", "ax\x1b"},
-       "--device: an interface name has no control characters: 'ax\\x1B'"},
+       "--device: an interface name has no control characters: 'ax'$'\\033'"},
+      {{"-f", "ip", "-D", "a\x1f"},
+       "--device: an interface name has no control characters: 'a'$'\\037'"},
+      {{"-f", "ip", "-D", "a\x7f"},
+       "--device: an interface name has no control characters: 'a'$'\\177'"},
       {{"-f", "netsh", "-D", "a\"b"},
-       "--device: a netsh interface name has no '\"' or '%': 'a\"b'"},
+       "--device: a netsh interface name has no '\"', '%' or '!': 'a\"b'"},
       {{"-f", "netsh", "-D", "%PATH%"},
-       "--device: a netsh interface name has no '\"' or '%': '%PATH%'"},
+       "--device: a netsh interface name has no '\"', '%' or '!': '%PATH%'"},
+      // cmd expands !NAME! where delayed expansion is on; \" is a quote to the C runtime.
+      {{"-f", "netsh", "-D", "a!b"},
+       "--device: a netsh interface name has no '\"', '%' or '!': 'a!b'"},
+      {{"-f", "netsh", "-D", "a\\"},
+       "--device: a netsh interface name does not end in '\\': 'a\\'"},
+      // The cmdlets match an -InterfaceAlias pattern against every interface.
+      {{"-f", "powershell", "-D", "a*"}, kWildcards + ": 'a*'"},
+      {{"-f", "powershell", "-D", "a?"}, kWildcards + ": 'a?'"},
+      {{"-f", "powershell", "-D", "[ab]"}, kWildcards + ": '[ab]'"},
+      {{"-f", "powershell", "-D", "a`"}, kWildcards + ": 'a`'"},
       {{"-f", "netsh", "-D", ""}, "--device: an interface name is not empty: ''"},
       {{"-f", "powershell", "-D", "a\tb"},
-       "--device: an interface name has no control characters: 'a\\x09b'"},
+       "--device: an interface name has no control characters: 'a'$'\\t''b'"},
       {{"-f", "powershell", "-D", ""}, "--device: an interface name is not empty: ''"},
       {{"--interface=44.1"}, "--interface: not an IPv4 address in dotted decimal: '44.1'"},
       {{"--interface=44.1.1.01"}, "--interface: part 01 has a leading zero: '44.1.1.01'"},
       {{"--prune"}, "--prune goes with --apply"},
       {{"-n"}, "--dry-run goes with --apply"},
       {{"--format"}, "option '--format' requires an argument"},
-      {{"-D"}, "option '-D' requires an argument"},
+      {{"-D"}, "option requires an argument -- 'D'"},
   };
   for (const auto& refusal : refusals) {
     const ChildResult result = run_batch(refusal.arguments, kSampleList);
@@ -528,20 +595,167 @@ TEST(BatchList, LongInputsAreReadInBoundedPieces) {
 
 namespace {
 
-// Inside PowerShell's single quotes each of its quote characters is written twice: ' and the
-// typographic ones, as UTF-8 on Linux and in the ANSI code page (here 1252) on Windows. Wine
-// gives a Windows program the UTF-8 arguments in that code page.
-TEST(BatchForms, PowerShellQuotesAreWrittenTwice) {
-  const std::string right_quote = program.crlf_line_ends ? "\x92" : "\xE2\x80\x99";
-  const std::string low_quote = program.crlf_line_ends ? "\x82" : "\xE2\x80\x9A";
-  const ChildResult result =
-      run_batch({"--format=powershell", "--device=Bob's \xE2\x80\x99\xE2\x80\x9Aradio"},
-                "N0CALL-7 2 44.131.91.2\n");
-  EXPECT_EQ(result.out, console_text("New-NetNeighbor -InterfaceAlias 'Bob''s " + right_quote +
-                                     right_quote + low_quote + low_quote +
-                                     "radio' -IPAddress 44.131.91.2 -LinkLayerAddress "
-                                     "9c-60-37-2e-5a-58\n"));
-  EXPECT_EQ(result.exit_status, 0);
+// The name as UTF-16 units, as Windows holds an interface's alias.
+std::u16string utf16_of(std::string_view utf8) {
+  std::u16string units;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      code_point = code_point << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+    }
+    if (code_point > 0xFFFF) {
+      units += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(code_point);
+    }
+    at += length;
+  }
+  return units;
+}
+
+// PowerShell's reading of one argument at `at`, as far as the form uses its grammar: a
+// single-quoted string (any of its quote characters ends it, two of them stand for one), or
+// a parenthesized sum of such strings and [char]0xNNNN terms. Empty when it is neither, or
+// the argument is not followed by " -IPAddress ".
+std::optional<std::u16string> powershell_argument(std::string_view line, std::size_t at) {
+  const auto quote_length = [&](std::size_t i) -> std::size_t {
+    if (i < line.size() && line[i] == '\'') {
+      return 1;
+    }
+    const bool typographic = line.substr(i, 2) == "\xE2\x80" && i + 2 < line.size() &&
+                             static_cast<unsigned char>(line[i + 2]) >= 0x98 &&
+                             static_cast<unsigned char>(line[i + 2]) <= 0x9B;
+    return typographic ? 3 : 0;
+  };
+  const auto quoted = [&](std::u16string& text) {
+    std::size_t length = quote_length(at);
+    if (length == 0) {
+      return false;
+    }
+    at += length;
+    for (;;) {
+      if (at >= line.size()) {
+        return false;
+      }
+      length = quote_length(at);
+      if (length > 0) {
+        const std::size_t second = quote_length(at + length);
+        if (second == 0) {
+          at += length;
+          return true;
+        }
+        text += utf16_of(line.substr(at, length));
+        at += length + second;
+        continue;
+      }
+      const std::size_t start = at++;
+      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) {
+        ++at;
+      }
+      text += utf16_of(line.substr(start, at - start));
+    }
+  };
+  std::u16string text;
+  if (line.substr(at, 1) == "(") {
+    ++at;
+    for (bool first = true;; first = false) {
+      if (!first && line.substr(at, 3) != " + ") {
+        break;
+      }
+      at += first ? 0 : 3;
+      if (line.substr(at, 8) == "[char]0x") {
+        text += static_cast<char16_t>(std::stoul(std::string(line.substr(at + 8, 4)), nullptr, 16));
+        at += 12;
+      } else if (!quoted(text)) {
+        return std::nullopt;
+      }
+    }
+    if (line.substr(at, 1) != ")") {
+      return std::nullopt;
+    }
+    ++at;
+  } else if (!quoted(text)) {
+    return std::nullopt;
+  }
+  if (line.substr(at, 12) != " -IPAddress ") {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// Whatever a name holds, each form's line gives the cmdlet or netsh exactly one argument, the
+// name itself, in every code page Windows may read the file in. The PowerShell form is ASCII
+// alone, so that cp1252, cp1250, cp437 and UTF-8 read it alike; the netsh form passes the
+// name's bytes on, and no byte above 0x7F reads as ASCII in any of those code pages, so its
+// quotes hold in each of them.
+TEST(BatchForms, EachNameIsOneArgumentInEveryCodePage) {
+  const struct {
+    const char* name;
+    bool in_cp1252;  // Wine gives the Windows build its arguments in code page 1252
+  } names[] = {
+      {"Radio Link", true},
+      {"Bob's radio", true},
+      {"\xE2\x80\x99radio\xE2\x80\x98", true},  // U+2019, U+2018
+      {"\xE2\x80\x9A\xE2\x80\x9B", false},      // U+201A, U+201B
+      {"\xC3\x91"
+       "a",
+       true},  // Ñ
+      {"Conexi\xC3\xB3n", true},
+      {"\xC3\xA9;calc;#", true},  // é;calc;#
+      {"x' + '' + y", true},
+      {"\xE2\x81\x98", false},  // U+2058, no quote
+      {"a\\", true},
+      {"a!b", true},
+      {"a*", true},
+      {"\xF0\x9F\x93\xA1", false},  // U+1F4E1, a pair of units
+  };
+  for (const auto& n : names) {
+    if (program.crlf_line_ends && !n.in_cp1252) {
+      continue;
+    }
+    const std::string name = n.name;
+    const std::u16string units = utf16_of(name);
+    const ChildResult powershell =
+        run_batch({"--format=powershell", "--device=" + name}, "N0CALL-7 2 44.131.91.2\n");
+    const bool wildcard = name.find_first_of("*?[]`") != std::string::npos;
+    if (wildcard) {
+      EXPECT_EQ(powershell.exit_status, 2) << name;
+      EXPECT_EQ(powershell.out, "") << name;
+    } else {
+      ASSERT_EQ(powershell.exit_status, 0) << name;
+      for (const char c : powershell.out) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << name << ": " << powershell.out;
+      }
+      std::size_t aliases = 0;
+      for (std::size_t at = powershell.out.find("-InterfaceAlias "); at != std::string::npos;
+           at = powershell.out.find("-InterfaceAlias ", at + 1)) {
+        const auto argument = powershell_argument(powershell.out, at + 16);
+        ASSERT_TRUE(argument.has_value()) << name << ": " << powershell.out;
+        EXPECT_TRUE(*argument == units) << name << ": " << powershell.out;
+        ++aliases;
+      }
+      EXPECT_EQ(aliases, 2u) << name;  // Remove-NetNeighbor's, New-NetNeighbor's
+    }
+
+    const ChildResult netsh =
+        run_batch({"--format=netsh", "--device=" + name}, "N0CALL-7 2 44.131.91.2\n");
+    // cmd reads % and ! inside quotes, and the C runtime takes \" as a quote.
+    if (name.find_first_of("%!") != std::string::npos || name.ends_with('\\')) {
+      EXPECT_EQ(netsh.exit_status, 2) << name;
+      EXPECT_EQ(netsh.out, "") << name;
+      continue;
+    }
+    ASSERT_EQ(netsh.exit_status, 0) << name;
+    const std::string start = "netsh interface ipv4 set neighbors \"";
+    ASSERT_TRUE(netsh.out.starts_with(start)) << netsh.out;
+    const std::size_t close = netsh.out.find('"', start.size());
+    const std::string written = netsh.out.substr(start.size(), close - start.size());
+    EXPECT_EQ(netsh.out.substr(close), console_text("\" 44.131.91.2 9c-60-37-2e-5a-58\n"));
+    EXPECT_EQ(program.crlf_line_ends ? "" : written, program.crlf_line_ends ? "" : name);
+  }
 }
 
 }  // namespace

@@ -394,12 +394,22 @@ TEST(LookupCommandLine, AnswersAndRefusesAsGnuToolsDo) {
       result.out.starts_with(console_text("Usage: callsign-arp-lookup [OPTION]... [FILE]...\n")));
   EXPECT_EQ(result.exit_status, 0);
 
-  for (const std::string option : {"-x", "--frobnicate", "-ax"}) {
-    result = run_lookup_with({option}, "9c:60:37:2e:5a:58\n");
-    const std::string written = option == "-ax" ? "-x" : option;
+  const struct {
+    std::string option;
+    std::string error;
+  } refusals[] = {
+      {"-x", "invalid option -- 'x'"},
+      {"-ax", "invalid option -- 'x'"},
+      {"--frobnicate", "unrecognized option '--frobnicate'"},
+      {"--all=1", "option '--all' doesn't allow an argument"},
+      {"-\x1b", "invalid option -- $'\\033'"},
+      {"--\x1b[2J", "unrecognized option '--'$'\\033''[2J'"},
+  };
+  for (const auto& refusal : refusals) {
+    result = run_lookup_with({refusal.option}, "9c:60:37:2e:5a:58\n");
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text("callsign-arp-lookup: unrecognized option '" + written +
-                                       "'\nTry 'callsign-arp-lookup --help' for more "
+    EXPECT_EQ(result.err, console_text("callsign-arp-lookup: " + refusal.error +
+                                       "\nTry 'callsign-arp-lookup --help' for more "
                                        "information.\n"));
     EXPECT_EQ(result.exit_status, 2);
   }

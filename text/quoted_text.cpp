@@ -4,47 +4,9 @@
 #include <cstdio>
 
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace {
-
-// The code point of a well-formed sequence at the front of `text` (surrogates allowed, as WTF-8
-// has them) and its length; the length is 0 when the bytes make none.
-struct Utf8Character {
-  std::uint32_t code_point;
-  std::size_t length;
-};
-
-Utf8Character utf8_character(std::string_view text) {
-  const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = 0;
-  std::uint32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07u;
-  }
-  if (length == 0 || text.size() < length) {
-    return {0, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) {
-      return {0, 0};
-    }
-    code_point = code_point << 6 | (next & 0x3Fu);
-  }
-  const bool overlong =
-      (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
-  if (overlong || code_point > 0x10FFFF) {
-    return {0, 0};
-  }
-  return {code_point, length};
-}
 
 // Characters a shell takes as themselves anywhere in a word. ':' is left out, as quotef does,
 // since the name is followed by one in "FILE: REASON" and "FILE:LINE:".
@@ -71,8 +33,7 @@ bool is_literal(char c) {
 std::size_t printable_utf8_length(std::string_view text) {
   const Utf8Character character = utf8_character(text);
   const std::uint32_t code_point = character.code_point;
-  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  return surrogate || code_point < 0xA0 ? 0 : character.length;
+  return is_surrogate(code_point) || code_point < 0xA0 ? 0 : character.length;
 }
 
 bool is_control(char c) {
@@ -201,5 +162,17 @@ std::string quoted_file_name(std::string_view name) {
     }
   }
   out += '\'';
+  // A name that begins with an escaped byte begins with its $'...', as ls shows it.
+  if (out.starts_with("''$'")) {
+    out.erase(0, 2);
+  }
   return out;
+}
+
+std::string quoted_word(std::string_view word) {
+  std::string quoted = quoted_file_name(word);
+  if (!word.empty() && quoted.size() == word.size()) {  // it stands bare as a file name
+    return "'" + quoted + "'";
+  }
+  return quoted;
 }

@@ -18,3 +18,7 @@ std::string quoted_text(std::string_view text, std::size_t limit = kQuotedTextLi
 // A name with a single quote and nothing else that a shell sees in double quotes is put in
 // double quotes instead: "it's".
 std::string quoted_file_name(std::string_view name);
+
+// A word from the command line (an option as written, an option's value) as messages show it:
+// quoted as a file name is, but always in quotes, as GNU tools show an option ('--bogus').
+std::string quoted_word(std::string_view word);
