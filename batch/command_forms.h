@@ -5,17 +5,25 @@
 
 #include "batch/station_list.h"
 
-// The forms in which the batch tool writes a station's entry, one line each, with its line end.
-// Each adds, or with --delete removes:
-//   arp         ARP -s IP HW [IF-ADDR]  /  ARP -d IP [IF-ADDR]   (Windows' arp.exe; the dialogue's)
-//   ip          ip neigh replace IP lladdr HW dev DEVICE nud permanent  /  ip neigh del IP dev
-//   DEVICE netsh       netsh interface ipv4 set neighbors "DEVICE" IP HW  /  ... delete neighbors
-//   "DEVICE" IP powershell  Remove-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP -Confirm:$false
-//               -ErrorAction SilentlyContinue; New-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP
-//               -LinkLayerAddress HW   /   the Remove-NetNeighbor alone
-//   ethers      HW IP   (ethers(5), for arp -f; there is no form that deletes)
-// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell. The
-// netsh and powershell forms can run again: an entry that is there is changed or replaced.
+// The forms in which the batch tool writes a station's entry, one line each, with its line
+// end. Each form's line that adds, then the one that removes (--delete):
+// - arp (Windows' arp.exe, as the dialogue writes it):
+//     ARP -s IP HW [IF-ADDR]
+//     ARP -d IP [IF-ADDR]
+// - ip (Linux's iproute2):
+//     ip neigh replace IP lladdr HW dev DEVICE nud permanent
+//     ip neigh del IP dev DEVICE
+// - netsh ("set" adds the entry, or changes the one there):
+//     netsh interface ipv4 set neighbors "DEVICE" IP HW
+//     netsh interface ipv4 delete neighbors "DEVICE" IP
+// - powershell (what is there goes first, as New-NetNeighbor fails where an entry is):
+//     Remove-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP -Confirm:$false
+//       -ErrorAction SilentlyContinue; New-NetNeighbor -InterfaceAlias DEVICE -IPAddress IP
+//       -LinkLayerAddress HW
+//     the Remove-NetNeighbor command alone
+// - ethers (ethers(5), for arp -f; no line removes):
+//     HW IP
+// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell.
 enum class CommandForm { kArp, kIp, kNetsh, kPowerShell, kEthers };
 
 struct FormName {
