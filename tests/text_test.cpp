@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/quoted_text.h"
 #include "text/utf16.h"
 
 namespace {
@@ -105,6 +106,66 @@ TEST(Utf16, ALongRunStopsAtTheOneUnitThatIsNoAscii) {
         ASSERT_EQ(back, bytes) << std::hex << odd_one << " at " << std::dec << place;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A piece of input in a message shows every byte that is no printable character, and no more
+// than its limit.
+TEST(QuotedText, ShowsWhatEveryByteIs) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"N0CALL", "'N0CALL'"},
+      {"N0CALL\xC0\x80", "'N0CALL\\xC0\\x80'"},  // an overlong NUL
+      {"\xC3\xC3", "'\\xC3\\xC3'"},
+      {"\xE0\x80\x80", "'\\xE0\\x80\\x80'"},
+      {"\xF0\x80\x80\x80", "'\\xF0\\x80\\x80\\x80'"},
+      {"\xF4\x90\x80\x80", "'\\xF4\\x90\\x80\\x80'"},  // beyond U+10FFFF
+      {"\xEF\xBF\xBF", "'\\uFFFF'"},
+      {"\xF4\x8F\xBF\xBF", "'\\U0010FFFF'"},
+      {"\xC3\xA9\x7F\x1B", "'\\u00E9\\x7F\\x1B'"},
+      {std::string(80, 'A'), "'" + std::string(80, 'A') + "'"},
+      {std::string(81, 'A'), "'" + std::string(80, 'A') + "'..."},
+      // Cut inside a character: the bytes before the cut are shown as bytes, none after it.
+      {std::string(78, 'A') + "\xE2\x82\xAC", "'" + std::string(78, 'A') + "\\xE2\\x82'..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quoted_text(c.text), c.shown);
+  }
+}
+
+// File names as GNU tools quote them; words from the command line are quoted always.
+TEST(QuotedText, FileNamesAndWordsAreQuotedAsGnuToolsQuoteThem) {
+  const struct {
+    std::string name;
+    std::string as_file;
+    std::string as_word;
+  } cases[] = {
+      {"net.txt", "net.txt", "'net.txt'"},
+      {"a^b", "a^b", "'a^b'"},
+      {"a~x=y#z", "a~x=y#z", "'a~x=y#z'"},
+      {"~x", "'~x'", "'~x'"},
+      {"=x", "'=x'", "'=x'"},
+      {"", "''", "''"},
+      {"a b", "'a b'", "'a b'"},
+      {"it's", "\"it's\"", "\"it's\""},
+      {"it's!", "'it'\\''s!'", "'it'\\''s!'"},
+      {"it's\n", "'it'\\''s'$'\\n'", "'it'\\''s'$'\\n'"},
+      {"a\vb", "'a'$'\\v''b'", "'a'$'\\v''b'"},
+      {"\x1b[2J", "$'\\033''[2J'", "$'\\033''[2J'"},
+      {"caf\xC3\xA9", "caf\xC3\xA9", "'caf\xC3\xA9'"},
+      {"a\xC2\x85", "'a'$'\\302\\205'", "'a'$'\\302\\205'"},                // a C1 control
+      {"a\xED\xB0\x80", "'a'$'\\355\\260\\200'", "'a'$'\\355\\260\\200'"},  // a lone low surrogate
+      {"a\xFF", "'a'$'\\377'", "'a'$'\\377'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quoted_file_name(c.name), c.as_file) << c.name;
+    EXPECT_EQ(quoted_word(c.name), c.as_word) << c.name;
   }
 }
 
