@@ -704,6 +704,9 @@ std::size_t read_values(JsonStream& json, Sink& sink, std::size_t at) {
       case Expect::kValue:
       case Expect::kMemberValue:
         if (c == '{' || c == '[') {
+          if (json.levels.size() == kJsonDepthLimit) {
+            return at;
+          }
           json.levels.push_back(c == '{' ? kObject : 0);
           expect = c == '{' ? Expect::kKeyOrClose : Expect::kValueOrClose;
           ++at;

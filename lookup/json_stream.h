@@ -21,10 +21,12 @@
 // Values one after another with blanks between, as JSON Lines has objects and arrays, are
 // JSON too. At the first byte that breaks the grammar the JSON is over: everything before it
 // is written as it came (with the members added to the objects that closed), and the rest of
-// the input is no JSON. Memory grows with the nesting depth alone, a byte a level, beside the
-// bytes held; no depth reaches the call stack.
+// the input is no JSON. A value nested more than kJsonDepthLimit levels deep breaks it too, at
+// the bracket that opens the level beyond, so that memory stays bounded, a byte a level beside
+// the bytes held; no depth reaches the call stack.
 
 constexpr std::size_t kJsonHoldLimit = 65536;
+constexpr std::size_t kJsonDepthLimit = 1024;
 
 // The blanks JSON allows between its tokens: space, tab, LF and CR.
 constexpr bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -210,6 +210,12 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
         }
       }
       append_name(station, first, names_in_out ? out : a.names);
+      if (a.names.size() >= kHeldNamesLimit) {
+        out.append(text.substr(unwritten, run.end - unwritten));
+        unwritten = run.end;
+        out.append(a.names);
+        a.names.clear();
+      }
     }
     at = run.end + 1;  // the byte at the run's end is no run byte
   }

@@ -15,7 +15,10 @@
 //
 // It streams: the text comes in pieces of any size, and every byte is passed on as soon as it
 // is known not to come before a line's names. Memory stays the same however long the text or
-// its lines, but for the stations of the line at hand.
+// its lines: the names held for a line that has not ended are at most kHeldNamesLimit bytes,
+// and past that they are written where the limit is reached, and the line goes on (a line
+// that long is no table's row).
+constexpr std::size_t kHeldNamesLimit = 65536;
 // Where output may go before a piece is over, so that a long run of it stays bounded: called
 // with the text appended so far, which it writes and clears.
 struct OutputDrain {

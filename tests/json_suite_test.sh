@@ -18,13 +18,17 @@ node --input-type=module -e "
 import cases from '$(cd "$package" && pwd)/data/parsing.js';
 import { writeFileSync } from 'fs';
 for (const c of cases) {
-  if (c.name.startsWith('y_') || c.name.startsWith('n_')) {
+  if (c.name.startsWith('y_') || c.name.startsWith('n_') ||
+      c.name === 'i_structure_500_nested_arrays.json') {
     writeFileSync('$work/' + c.name, Buffer.from(c.input, 'utf8'));
   }
 }"
 count=$(find "$work" -name '[yn]_*' | wc -l)
 [ "$count" -gt 250 ] || { echo "only $count cases found" >&2; exit 1; }
-wrong=$("$check" "$work"/y_* | grep -v ': accepted$' || true)
+for needed in n_structure_100000_opening_arrays.json i_structure_500_nested_arrays.json; do
+  [ -f "$work/$needed" ] || { echo "the suite lacks $needed" >&2; exit 1; }
+done
+wrong=$("$check" "$work"/y_* "$work"/i_* | grep -v ': accepted$' || true)
 wrong+=$("$check" "$work"/n_* | grep -v ': refused$' || true)
 if [ -n "$wrong" ]; then
   echo "$wrong" | sed "s|$work/||"

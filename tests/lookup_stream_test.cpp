@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "lookup/address_forms.h"
+#include "lookup/json_stream.h"
+#include "lookup/line_annotator.h"
 #include "lookup/lookup.h"
 #include "lookup/run_finder.h"
 #include "tests/support/annotated_whole.h"
@@ -87,6 +89,11 @@ const std::string kFixtures[] = {
     "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65530, 'x') + "\"}",
     "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65540, 'x') + "\"}",
     utf16("[{\"b\": \"9c:60:37:2e:5a:58\"}] x 8e-68-2c-30-34-00", true),
+    // Nested as deep as the reader goes, and one level deeper: then the text is a table's.
+    std::string(kJsonDepthLimit - 1, '[') + "{\"b\": \"9c:60:37:2e:5a:58\"}" +
+        std::string(kJsonDepthLimit - 1, ']') + "\n",
+    std::string(kJsonDepthLimit, '[') + "{\"b\": \"9c:60:37:2e:5a:58\"}" +
+        std::string(kJsonDepthLimit, ']') + "\n",
 };
 
 TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
@@ -119,6 +126,41 @@ TEST(LookupStream, BlanksBeforeTheFirstOtherBytePassOnAtOnce) {
             "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", "
             "\"ssid\": 7, \"port\": 2}}\n");
   finish_look_up(lookup, out);
+}
+
+std::size_t count_of(std::string_view text, std::string_view word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A line that does not end holds its names up to a bound; past it they are written where the
+// bound is reached, and none is lost.
+TEST(LookupStream, ALineThatDoesNotEndHoldsBoundedNames) {
+  const std::string address = "9c:60:37:2e:5a:58 ";
+  const std::string name = "N0CALL-7 port 2";
+  std::string line;
+  while (line.size() < 3 * kHeldNamesLimit) {
+    line += address;
+  }
+  const std::size_t addresses = line.size() / address.size();
+  // The most names the bound holds: each takes its text and ", ".
+  const std::size_t most_held = kHeldNamesLimit / (name.size() + 2) + 1;
+  for (const std::size_t piece : {std::size_t{1000}, std::size_t{65536}}) {
+    Lookup lookup = make_lookup(false);
+    std::string out;
+    for (std::size_t at = 0; at < line.size(); at += piece) {
+      look_up(lookup, std::string_view(line).substr(at, piece), out);
+    }
+    EXPECT_GE(count_of(out, name) + most_held, addresses) << "pieces of " << piece;
+    finish_look_up(lookup, out);
+    EXPECT_EQ(count_of(out, name), addresses) << "pieces of " << piece;
+    // Each bound's worth of names is written right after the address that reached it.
+    EXPECT_GE(count_of(out, "5a:58    " + name), 2u) << "pieces of " << piece;
+  }
 }
 
 }  // namespace

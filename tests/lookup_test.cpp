@@ -184,6 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "  44.131.91.2           9c-60-37-2e-5a-58     static        N0CALL-7 port "
                    "2\r\n"},
         LookupCase{"linux_arp_n_arp_a_ip_neigh", kLinuxTables, kLinuxTablesNamed},
+        // ff>>1 is no character: with --all too, an address that starts with ff is no
+        // station's unless it is all ones.
+        LookupCase{"all_ones_at_the_ends_is_not_the_broadcast",
+                   "ff:60:35:2c:58:ff x\n",
+                   "ff:60:35:2c:58:ff x\n",
+                   {"-a"}},
+        // Nested deeper than the JSON reader goes: the rest is a table's text, and its line
+        // gets the name.
+        LookupCase{"json_nested_too_deep",
+                   std::string(1025, '[') + "\"9c:60:37:2e:5a:58\"" + std::string(1025, ']') + "\n",
+                   std::string(1025, '[') + "\"9c:60:37:2e:5a:58\"" + std::string(1025, ']') +
+                       "    N0CALL-7 port 2\n"},
+        LookupCase{
+            "json_nested_as_deep_as_read",
+            std::string(1024, '[') + "\"9c:60:37:2e:5a:58\"" + std::string(1024, ']') + "\n",
+            std::string(1024, '[') + "\"9c:60:37:2e:5a:58\"" + std::string(1024, ']') + "\n"},
         LookupCase{"macos_arp_an",
                    "? (44.131.91.3) at 8e:68:2c:30:34:0 on en0 ifscope permanent [ethernet]\n"
                    "? (192.168.1.9) at ac:96:d:89:8d:91 on en0 ifscope [ethernet]\n"

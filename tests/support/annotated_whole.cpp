@@ -8,6 +8,7 @@
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "lookup/json_stream.h"
 #include "text/byte_order_marks.h"
 #include "text/utf16.h"
 
@@ -357,6 +358,9 @@ struct WholeJson {
         const char c = here();
         bool empty_container = false;
         if (c == '{' || c == '[') {
+          if (open.size() == kJsonDepthLimit) {
+            return at;  // nested deeper than the reader goes
+          }
           OpenContainer container;
           container.is_object = c == '{';
           open.push_back(container);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The lookup's memory stays bounded on inputs that never end in a way that would let it let go:
+# one line of station addresses with no line end, and JSON that only ever opens. Each streams
+# for some seconds into the lookup under a 64 MiB address-space limit, which it must never
+# reach, and its output is checked to be the input passed on.
+# Usage: bounded_memory_test.sh LOOKUP
+set -uo pipefail
+lookup=$1
+seconds=${BOUNDED_MEMORY_SECONDS:-5}
+failures=0
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run NAME GENERATOR...: the generator's output for $seconds, through the limited lookup.
+run() {
+  local name=$1
+  shift
+  timeout "$seconds" "$@" 2>/dev/null | tee >(wc -c >"$work/in") |
+    (ulimit -v 65536 && exec "$lookup" -a) | wc -c >"$work/out"
+  local status=${PIPESTATUS[2]}
+  sleep 0.1  # for the count of the input
+  local in out
+  in=$(cat "$work/in") out=$(cat "$work/out")
+  # Names may be added, but nothing is lost: the output is no shorter than the input.
+  if [ "$status" -ne 0 ] || [ "$in" -lt 1000000 ] || [ "$out" -lt "$in" ]; then
+    echo "FAILED: $name: exit status $status, $in bytes in, $out out"
+    failures=$((failures + 1))
+  else
+    echo "ok: $name: $in bytes in, $out out"
+  fi
+}
+
+# yes ADDRESS | tr '\n' ' ': one endless line of addresses.
+endless_line() { yes 9c:60:37:2e:5a:58 | tr '\n' ' '; }
+endless_nesting() { yes '[' | tr -d '\n'; }
+
+run "one endless line of station addresses" bash -c "$(declare -f endless_line); endless_line"
+run "JSON that only opens" bash -c "$(declare -f endless_nesting); endless_nesting"
+[ "$failures" -eq 0 ]
