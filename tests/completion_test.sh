@@ -4,13 +4,46 @@
 # /sys/class/net, file names otherwise. Needs Debian's bash-completion.
 # Usage: completion_test.sh COMPLETION-FOLDER
 set -uo pipefail
-folder=$1
+folder=$(realpath "$1")
+self=$(realpath "$0")
 helpers=/usr/share/bash-completion/bash_completion
 # shellcheck source=tests/test_support.sh
 source "$(dirname "$0")/test_support.sh"
 [ -r "$helpers" ] || skip_or_fail "bash-completion is not installed"
 # shellcheck source=/dev/null
 source "$helpers"
+
+if [ "${2:-}" = --in-namespace ]; then
+  mount -t sysfs sysfs /sys || exit 1
+  ip tuntap add dev '$(>P)' mode tap || exit 1
+  ip tuntap add dev '`>Q`' mode tap || exit 1
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+  for program in callsign-arp callsign-arp-lookup callsign-arp-batch; do
+    # shellcheck source=/dev/null
+    source "$folder/$program"
+  done
+  COMP_WORDS=(callsign-arp-batch --device=)
+  COMP_CWORD=1
+  COMP_LINE="callsign-arp-batch --device="
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _callsign_arp_batch callsign-arp-batch "" callsign-arp-batch 2>/dev/null
+  offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+  expected=$(printf '%s\n' '$(>P)' '`>Q`' lo | sort)
+  status=0
+  if [ -n "$(ls)" ]; then
+    echo "FAILED: completing --device= ran an interface's name: $(ls)"
+    status=1
+  fi
+  if [ "$offered" != "$expected" ]; then
+    echo "FAILED: completing --device= offers '$offered', not '$expected'"
+    status=1
+  fi
+  [ "$status" = 0 ] && echo "ok: interfaces named as commands are offered and never run"
+  exit "$status"
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +98,19 @@ expect "--prune" callsign-arp-batch --apply -D radio0 --pr
 expect "--all" callsign-arp-lookup --a
 expect "net-2.txt net.txt" callsign-arp-lookup -a n
 expect "" callsign-arp n
+
+# An interface named as a command: completing --device offers the name and runs nothing. In a
+# network namespace with its own /sys, where a TAP device can take such a name.
+if [ "${1:-}" != --in-namespace ] && [ "${2:-}" != --in-namespace ]; then
+  if unshare --net --mount true 2>/dev/null; then
+    unshare --net --mount "$self" "$folder" --in-namespace || failures=$((failures + 1))
+  elif [ "${CI:-}" = true ]; then
+    echo "FAILED: cannot make a network namespace for the interface named as a command"
+    failures=$((failures + 1))
+  else
+    echo "SKIPPED: an interface named as a command (unshare --net needs root)"
+  fi
+fi
 
 if [ "$failures" -gt 0 ]; then
   exit 1
