@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "lookup/line_annotator.h"
 #include "lookup/lookup.h"
 #include "tests/support/annotated_whole.h"
 
@@ -28,6 +29,15 @@ std::string without_added_members(std::string text) {
   return text;
 }
 
+std::size_t count_of(std::string_view text, std::string_view word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,7 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     look_up(lookup, input.substr(at, piece), written);
   }
   finish_look_up(lookup, written);
-  require(written == annotated_whole(input, every_decodable));
+  std::size_t most_names = 0;
+  const std::string whole = annotated_whole(input, every_decodable, most_names);
+  if (most_names < kHeldNamesLimit) {
+    require(written == whole);
+  } else {
+    // Names past the bound are written where it is reached, which depends on the pieces; each
+    // is there all the same.
+    require(count_of(written, " port ") == count_of(whole, " port ") &&
+            count_of(written, "(broadcast)") == count_of(whole, "(broadcast)"));
+  }
 
   if (lookup.form == Lookup::Form::kJson && lookup.encoding == Lookup::Encoding::kBytes &&
       input.find("\"station\": {") == std::string_view::npos) {

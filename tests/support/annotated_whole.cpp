@@ -102,6 +102,9 @@ std::string names_of_line(std::string_view line, bool every_decodable) {
   return names;
 }
 
+// The longest names of any one line in the reading at hand.
+thread_local std::size_t longest_names = 0;
+
 std::string annotated_table(std::string_view text, bool every_decodable) {
   std::string result;
   while (!text.empty()) {
@@ -115,7 +118,9 @@ std::string annotated_table(std::string_view text, bool every_decodable) {
       line = line.substr(0, line_end_start);
     }
     result.append(line);
-    result += names_of_line(line, every_decodable);
+    const std::string names = names_of_line(line, every_decodable);
+    longest_names = std::max(longest_names, names.size());
+    result += names;
     if (lf != std::string_view::npos) {
       result.append(text.substr(line_end_start, lf + 1 - line_end_start));
     }
@@ -446,6 +451,13 @@ std::string annotated_text(std::string_view text, bool every_decodable) {
 }
 
 }  // namespace
+
+std::string annotated_whole(std::string_view text, bool every_decodable, std::size_t& most_names) {
+  longest_names = 0;
+  std::string result = annotated_whole(text, every_decodable);
+  most_names = longest_names;
+  return result;
+}
 
 std::string annotated_whole(std::string_view text, bool every_decodable) {
   const bool little_endian = text.starts_with(kUtf16LeByteOrderMark);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,3 +10,8 @@
 // address, apart from the lookup's own reading of the forms. The reference for tests of the
 // streaming program.
 std::string annotated_whole(std::string_view text, bool every_decodable = false);
+
+// The same, and the longest names any one line gets. A line's names of kHeldNamesLimit bytes
+// or more are no table's: the lookup writes them where that bound is reached, which depends on
+// where its reads end, so such a reading is not the lookup's to the byte.
+std::string annotated_whole(std::string_view text, bool every_decodable, std::size_t& most_names);
