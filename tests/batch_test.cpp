@@ -115,6 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "ABCDEF 1 10.0.0.1\n",
                  "ip neigh replace 10.0.0.1 lladdr 82:84:34:38:3c:40 dev 'r;a$(x)'\\''' nud "
                  "permanent\n"},
+        // Linux's longest name; '@' a shell takes as itself, '$' it would read.
+        ListCase{"ip_device_of_15_bytes_and_shell_characters",
+                 {"-f", "ip", "-D", "abcdefghijklmno"},
+                 "AB 1 10.0.0.1\n",
+                 "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev abcdefghijklmno nud "
+                 "permanent\n"},
+        ListCase{"ip_device_with_an_at_sign_bare",
+                 {"-f", "ip", "-D", "a@b", "-d"},
+                 "AB 1 10.0.0.1\n",
+                 "ip neigh del 10.0.0.1 dev a@b\n"},
+        ListCase{"ip_device_with_a_dollar_quoted",
+                 {"-f", "ip", "-D", "a$b", "-d"},
+                 "AB 1 10.0.0.1\n",
+                 "ip neigh del 10.0.0.1 dev 'a$b'\n"},
         ListCase{
             "netsh",
             {"--format=netsh", "--device=Radio Link"},
