@@ -1,12 +1,17 @@
 #include "batch/apply.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "batch/device_lock.h"
 #include "batch/ipv4_address.h"
 #include "batch/neighbour_table.h"
 #include "cli/output.h"
 #include "encoding/address_text.h"
+#include "encoding/station_rule.h"
 #include "encoding/station_text.h"
 #include "text/quoted_text.h"
 
@@ -61,7 +66,7 @@ std::string change_line(const TableChange& change) {
   line += ' ';
   line += format_hardware_address(change.hardware_address).data();
   if (change.kind == ChangeKind::kReplace) {
-    const NeighbourEntry& was = *change.was;
+    const NeighbourEntry& was = change.was;
     line += " (was ";
     if (was.has_hardware_address) {
       line += format_hardware_address(was.hardware_address).data();
@@ -79,20 +84,26 @@ std::string change_line(const TableChange& change) {
 }
 
 struct Counts {
-  std::size_t done[3] = {0, 0, 0};  // by ChangeKind
+  std::size_t added = 0;
+  std::size_t replaced = 0;
+  std::size_t removed = 0;
   std::size_t failed = 0;
+
+  void count(ChangeKind kind) {
+    ++(kind == ChangeKind::kAdd ? added : kind == ChangeKind::kReplace ? replaced : removed);
+  }
 };
 
 std::string summary(const char* device, const TablePlan& plan, const Counts& counts,
                     const ApplySettings& settings) {
   std::string line = quoted_file_name(device);
   if (settings.dry_run) {
-    line += " (dry run): " + std::to_string(counts.done[0]) + " to add, " +
-            std::to_string(counts.done[1]) + " to replace, " + std::to_string(counts.done[2]) +
+    line += " (dry run): " + std::to_string(counts.added) + " to add, " +
+            std::to_string(counts.replaced) + " to replace, " + std::to_string(counts.removed) +
             " to remove, ";
   } else {
-    line += ": " + std::to_string(counts.done[0]) + " added, " + std::to_string(counts.done[1]) +
-            " replaced, " + std::to_string(counts.done[2]) + " removed, ";
+    line += ": " + std::to_string(counts.added) + " added, " + std::to_string(counts.replaced) +
+            " replaced, " + std::to_string(counts.removed) + " removed, ";
   }
   line += std::to_string(plan.unchanged) + " unchanged";
   if (settings.mode == TableMode::kDelete) {
@@ -104,56 +115,169 @@ std::string summary(const char* device, const TablePlan& plan, const Counts& cou
   return line + '\n';
 }
 
-}  // namespace
-
-int apply_to_table(const char* program, const ApplySettings& settings, const StationList& list) {
-  const std::string device = quoted_file_name(settings.device);
-  std::string error;
-  NeighbourTable* const table = open_neighbour_table(settings.device, error);
-  std::vector<NeighbourEntry> entries;
-  if (table == nullptr || !read_neighbour_table(table, entries, error)) {
-    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
-    if (table != nullptr) {
-      close_neighbour_table(table);
-    }
-    return 1;
+// A line of the report; a watch's goes out at once, for the journal.
+void say(const ApplySettings& settings, const std::string& line) {
+  write_output(line.data(), line.size());
+  if (settings.watch) {
+    flush_output();
   }
-  const TablePlan plan = plan_table_changes(list, entries, settings.mode, settings.prune);
+}
 
+// Makes the plan's changes, each said as it is made.
+RoundEnd make_changes(const char* program, const ApplySettings& settings, NeighbourTable* table,
+                      const TablePlan& plan) {
+  const std::string device = quoted_file_name(settings.device);
   Counts counts;
-  bool permitted = true;
-  for (const TableChange& change : plan.changes) {
-    if (!permitted) {
+  RoundEnd end = RoundEnd::kDone;
+  for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+    const TableChange& change = plan.changes[i];
+    if (end == RoundEnd::kNotPermitted) {
       ++counts.failed;
       continue;
     }
     if (!settings.dry_run) {
-      bool no_permission = false;
-      const std::string reason = change_neighbour_entry(table, change, no_permission);
-      if (no_permission) {
-        // Every other change would be refused alike: said once.
+      const ChangeFailure failure = change_neighbour_entry(table, change);
+      if (failure.no_device) {
+        // Every change left would fail alike: said once, and the round ends here.
+        std::fprintf(stderr, "%s: %s went away; %zu changes not made\n", program, device.c_str(),
+                     plan.changes.size() - i);
+        return RoundEnd::kNoDevice;
+      }
+      if (failure.no_permission) {
         std::fprintf(stderr, "%s: cannot change the neighbour table of %s: %s (run as root)\n",
-                     program, device.c_str(), reason.c_str());
-        permitted = false;
+                     program, device.c_str(), failure.reason.c_str());
+        end = RoundEnd::kNotPermitted;
         ++counts.failed;
         continue;
       }
-      if (!reason.empty()) {
+      if (!failure.reason.empty()) {
         std::string ip;
         append_ip(change.ip_address, ip);
         std::fprintf(stderr, "%s: cannot %s %s on %s: %s\n", program, change_verb(change.kind),
-                     ip.c_str(), device.c_str(), reason.c_str());
+                     ip.c_str(), device.c_str(), failure.reason.c_str());
         ++counts.failed;
+        end = RoundEnd::kFailures;
         continue;
       }
     }
-    ++counts.done[static_cast<int>(change.kind)];
-    const std::string line = change_line(change);
-    write_output(line.data(), line.size());
+    counts.count(change.kind);
+    say(settings, change_line(change));
+  }
+  say(settings, summary(settings.device, plan, counts, settings));
+  return end;
+}
+
+}  // namespace
+
+bool lock_device_table(const char* program, const char* device, DeviceLock& lock) {
+  long holder = 0;
+  std::string error;
+  if (take_device_lock(device, lock, holder, error)) {
+    return true;
+  }
+  const std::string name = quoted_file_name(device);
+  if (error.empty()) {
+    std::fprintf(stderr, "%s: %s is being changed by another callsign-arp-batch", program,
+                 name.c_str());
+    if (holder > 0) {
+      std::fprintf(stderr, " (process %ld)", holder);
+    }
+    std::fputs("\n", stderr);
+  } else {
+    std::fprintf(stderr, "%s: %s: cannot lock the device's table: %s\n", program, name.c_str(),
+                 error.c_str());
+  }
+  return false;
+}
+
+bool prune_may_take(const char* program, const ApplySettings& settings, const StationList& list) {
+  if (!settings.prune || !list.entries.empty()) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: %s: the list is empty; --prune would remove every station entry\n",
+               program, quoted_file_name(settings.device).c_str());
+  return false;
+}
+
+RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
+                     bool quiet, int& device_index) {
+  const std::string device = quoted_file_name(settings.device);
+  std::string error;
+  TableFault fault = TableFault::kNone;
+  NeighbourTable* const table = open_neighbour_table(settings.device, error, fault);
+  std::vector<NeighbourEntry> entries;
+  if (table == nullptr || !read_neighbour_table(table, entries, error, fault)) {
+    if (table != nullptr) {
+      close_neighbour_table(table);
+    }
+    if (fault == TableFault::kNoDevice && quiet) {
+      return RoundEnd::kNoDevice;  // the watch says it its own way
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
+    return fault == TableFault::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
+  }
+  device_index = neighbour_table_device_index(table);
+  const TablePlan plan = plan_table_changes(list, entries, settings.mode, settings.prune);
+  RoundEnd end = RoundEnd::kDone;
+  if (!quiet || !plan.changes.empty()) {
+    end = make_changes(program, settings, table, plan);
   }
   close_neighbour_table(table);
-  const std::string last = summary(settings.device, plan, counts, settings);
-  write_output(last.data(), last.size());
+  return end;
+}
+
+int apply_to_table(const char* program, const ApplySettings& settings, const StationList& list) {
+  if (!prune_may_take(program, settings, list)) {
+    return 1;
+  }
+  // A lost report still lets every change be made; the loss is said at the end.
+  std::signal(SIGPIPE, SIG_IGN);
+  DeviceLock lock;
+  if (!settings.dry_run && !lock_device_table(program, settings.device, lock)) {
+    return 1;
+  }
+  int device_index = 0;
+  const RoundEnd end = apply_round(program, settings, list, false, device_index);
+  release_device_lock(lock);
   const int status = finish_output(program);
-  return counts.failed > 0 ? 1 : status;
+  return end == RoundEnd::kDone ? status : 1;
+}
+
+int export_table(const char* program, const char* device) {
+  std::string error;
+  TableFault fault = TableFault::kNone;
+  NeighbourTable* const table = open_neighbour_table(device, error, fault);
+  std::vector<NeighbourEntry> entries;
+  if (table == nullptr || !read_neighbour_table(table, entries, error, fault)) {
+    if (table != nullptr) {
+      close_neighbour_table(table);
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", program, quoted_file_name(device).c_str(), error.c_str());
+    return 1;
+  }
+  close_neighbour_table(table);
+  std::sort(entries.begin(), entries.end(), [](const NeighbourEntry& a, const NeighbourEntry& b) {
+    return a.ip_address < b.ip_address;
+  });
+  std::string out;
+  for (const NeighbourEntry& entry : entries) {
+    Station station;
+    if (entry.state != kPermanentState || !entry.has_hardware_address ||
+        !decode_named_station(entry.hardware_address, entry.ours, station)) {
+      continue;
+    }
+    const std::string_view callsign(station.callsign, station.callsign_length);
+    if (callsign.find(' ') != std::string_view::npos) {
+      continue;  // no list line can give it
+    }
+    out.append(callsign);
+    if (station.ssid != 0) {
+      out += '-' + std::to_string(station.ssid);
+    }
+    out += ' ' + std::to_string(station.port_index + 1) + ' ';
+    append_ip(entry.ip_address, out);
+    out += '\n';
+  }
+  write_output(out.data(), out.size());
+  return finish_output(program);
 }

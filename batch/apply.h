@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "batch/station_list.h"
 #include "batch/table_plan.h"
 
@@ -10,13 +12,43 @@
 //   replace 44.131.91.3 9c:60:37:2e:5a:5a (was 9c:60:37:2e:5a:58) G4XYZ port 3
 //   remove 44.131.91.9 9c:60:37:2e:5a:68 K1ABC port 1
 // and last "radio0: 1 added, 1 replaced, 1 removed, 17 unchanged". A dry run says the same
-// changes and makes none. Failures go to standard error, naming the device or the entry.
+// changes and makes none. Failures go to standard error, naming the device or the entry. A
+// lost report (a closed pipe) still lets every change be made.
 struct ApplySettings {
   const char* device;
   TableMode mode = TableMode::kApply;
   bool prune = false;
   bool dry_run = false;
+  bool watch = false;
 };
 
-// Returns the exit status: 0, or 1 when the table could not be read or any change failed.
+// Returns the exit status: 0, or 1 when the device is being changed by another, the table
+// could not be read or any change failed.
 int apply_to_table(const char* program, const ApplySettings& settings, const StationList& list);
+
+// Refuses a list that --prune cannot take: an empty one would remove every station entry.
+// Says why and returns false.
+bool prune_may_take(const char* program, const ApplySettings& settings, const StationList& list);
+
+// One round of an apply: the table read, and the changes made and said. With `quiet`, a round
+// that finds nothing to change says nothing.
+enum class RoundEnd {
+  kDone,
+  kFailures,      // some change failed; said
+  kNoDevice,      // the device is not there (or went away during the round; said)
+  kNotPermitted,  // changes are refused for want of privilege; said
+  kUnread,        // the table could not be read; said
+};
+// `device_index` gets the device's index where it was found.
+RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
+                     bool quiet, int& device_index);
+
+struct DeviceLock;
+// Takes the device's lock (device_lock.h); says why not and returns false when another holds
+// it or it cannot be had.
+bool lock_device_table(const char* program, const char* device, DeviceLock& lock);
+
+// The list of what the device's table holds: a line "CALLSIGN[-SSID] PORT IP" for each
+// PERMANENT entry whose address is a station's (ours whatever the name, the others by the
+// callsign-shape rule), in the order of the IP addresses as numbers. Returns the exit status.
+int export_table(const char* program, const char* device);

@@ -78,6 +78,12 @@ void append_command(const CommandSettings& settings, const StationEntry& entry, 
       out += ' ';
       append_ip(entry.ip_address, out);
       break;
+    case CommandForm::kNetworkd:
+      out += "[Neighbor]\nAddress=";
+      append_ip(entry.ip_address, out);
+      out += "\nLinkLayerAddress=";
+      append_address(entry.hardware_address, ':', out);
+      break;
   }
   out += '\n';
 }

@@ -23,18 +23,23 @@
 //     the Remove-NetNeighbor command alone
 // - ethers (ethers(5), for arp -f; no line removes):
 //     HW IP
-// HW is joined by ':' for arp (or '-'), ip and ethers, by '-' for netsh and powershell.
-enum class CommandForm { kArp, kIp, kNetsh, kPowerShell, kEthers };
+// - networkd (a [Neighbor] section of systemd.network(5) a station, for a drop-in of the
+//   link's .network file, as networkd removes the entries others make; none removes):
+//     [Neighbor]
+//     Address=IP
+//     LinkLayerAddress=HW
+// HW is joined by ':' for arp (or '-'), ip, ethers and networkd, by '-' for netsh and
+// powershell.
+enum class CommandForm { kArp, kIp, kNetsh, kPowerShell, kEthers, kNetworkd };
 
 struct FormName {
   const char* name;
   CommandForm form;
 };
-inline constexpr FormName kFormNames[] = {{"arp", CommandForm::kArp},
-                                          {"ip", CommandForm::kIp},
-                                          {"netsh", CommandForm::kNetsh},
-                                          {"powershell", CommandForm::kPowerShell},
-                                          {"ethers", CommandForm::kEthers}};
+inline constexpr FormName kFormNames[] = {
+    {"arp", CommandForm::kArp},       {"ip", CommandForm::kIp},
+    {"netsh", CommandForm::kNetsh},   {"powershell", CommandForm::kPowerShell},
+    {"ethers", CommandForm::kEthers}, {"networkd", CommandForm::kNetworkd}};
 
 struct CommandSettings {
   CommandForm form = CommandForm::kArp;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "batch/apply.h"
 #include "batch/command_forms.h"
@@ -11,6 +12,7 @@
 #include "batch/ipv4_address.h"
 #include "batch/neighbour_table.h"
 #include "batch/station_list.h"
+#include "batch/watch.h"
 #include "cli/command_line.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
@@ -27,10 +29,11 @@ const ProgramInfo kProgram{
     "'#' starts a comment. Every line is checked first: if any is wrong, nothing is\n"
     "written. Lists may be UTF-8 or, with a byte order mark, UTF-16.\n"
     "\n"
-    "With no FILE, or when FILE is -, read standard input.\n"
+    "With no FILE, or when FILE is -, read standard input; --apply needs FILE.\n"
     "\n"
-    "  -f, --format=FORM        write FORM: arp (the default), ip (Linux iproute2),\n"
-    "                           netsh or powershell (Windows), ethers (arp -f FILE)\n"
+    "  -f, --format=FORM        write FORM: arp (the default, Windows' arp.exe), ip\n"
+    "                           (Linux iproute2), netsh or powershell (Windows),\n"
+    "                           ethers (arp -f FILE), networkd ([Neighbor] sections)\n"
     "  -D, --device=NAME        the interface that gets the entries, by name;\n"
     "                           needed by the ip, netsh and powershell forms\n"
     "  -d, --delete             write the commands that remove the entries instead\n"
@@ -41,6 +44,10 @@ const ProgramInfo kProgram{
     "      --prune              with --apply: also remove the device's PERMANENT\n"
     "                           entries of stations the lists do not name\n"
     "  -n, --dry-run            with --apply: say what would change, change nothing\n"
+    "      --watch              with --apply: stay, and keep the table equal to the\n"
+    "                           lists as devices and entries come and go; SIGHUP\n"
+    "                           reads the lists again\n"
+    "      --export             write the list of the stations in --device's table\n"
     "      --help               display this help and exit\n"
     "      --version            output version information and exit\n"
     "\n"
@@ -67,7 +74,7 @@ CommandForm read_form(const char* text) {
     }
   }
   refuse("--format: unknown form " + quoted_word(text) +
-         "; the forms are arp, ip, netsh, powershell and ethers");
+         "; the forms are arp, ip, netsh, powershell, ethers and networkd");
 }
 
 // The options that were given, before they are checked against each other.
@@ -77,18 +84,29 @@ struct GivenOptions {
   bool apply = false;
   bool prune = false;
   bool dry_run = false;
+  bool watch = false;
+  bool export_table = false;
   const char* device = nullptr;
   const char* interface_address = nullptr;
   bool hyphens = false;
   bool delete_entries = false;
 };
 
-// What the command line asks for: commands written in a form, or the table itself changed.
+// What the command line asks for: commands written in a form, the table itself changed, or
+// the table's stations written as a list.
 struct Settings {
   CommandSettings commands;
   bool apply = false;
+  bool export_table = false;
   ApplySettings table;
 };
+
+void refuse_device_name(const char* device) {
+  const std::string fault = device_name_fault(CommandForm::kIp, device);
+  if (!fault.empty()) {
+    refuse("--device: " + fault + ": " + quoted_word(device));
+  }
+}
 
 ApplySettings apply_settings_for(const GivenOptions& given) {
   if (kNeighbourTableMissing != nullptr) {
@@ -100,22 +118,29 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   if (given.device == nullptr) {
     refuse("--apply needs --device=NAME, the interface whose table it changes");
   }
-  const std::string fault = device_name_fault(CommandForm::kIp, given.device);
-  if (!fault.empty()) {
-    refuse("--device: " + fault + ": " + quoted_word(given.device));
+  refuse_device_name(given.device);
+  if (given.watch && given.dry_run) {
+    refuse("--watch keeps the table, and --dry-run changes nothing: they do not go together");
+  }
+  if (given.watch && given.delete_entries) {
+    refuse("--watch keeps the entries, and --delete removes them: they do not go together");
   }
   ApplySettings settings;
   settings.device = given.device;
   settings.mode = given.delete_entries ? TableMode::kDelete : TableMode::kApply;
   settings.prune = given.prune;
   settings.dry_run = given.dry_run;
+  settings.watch = given.watch;
   return settings;
 }
 
 CommandSettings command_settings_for(const GivenOptions& given) {
   const CommandForm form = given.form;
-  if (given.prune || given.dry_run) {
-    refuse(std::string(given.prune ? "--prune" : "--dry-run") + " goes with --apply");
+  if (given.prune || given.dry_run || given.watch) {
+    refuse(std::string(given.prune     ? "--prune"
+                       : given.dry_run ? "--dry-run"
+                                       : "--watch") +
+           " goes with --apply");
   }
   const std::string format = std::string("--format=") + form_name(form);
   const bool arp = form == CommandForm::kArp;
@@ -125,14 +150,15 @@ CommandSettings command_settings_for(const GivenOptions& given) {
   if (given.interface_address != nullptr && !arp) {
     refuse("--interface applies to --format=arp only; name the interface with --device");
   }
-  if (given.device != nullptr && (arp || form == CommandForm::kEthers)) {
+  const bool file_form = form == CommandForm::kEthers || form == CommandForm::kNetworkd;
+  if (given.device != nullptr && (arp || file_form)) {
     refuse("--device does not apply to " + format);
   }
-  if (given.device == nullptr && !arp && form != CommandForm::kEthers) {
+  if (given.device == nullptr && !arp && !file_form) {
     refuse(format + " needs --device=NAME, the interface that gets the entries");
   }
-  if (given.delete_entries && form == CommandForm::kEthers) {
-    refuse("--delete has no meaning for --format=ethers, a table file");
+  if (given.delete_entries && file_form) {
+    refuse("--delete has no meaning for " + format + ", a table file");
   }
   CommandSettings settings;
   settings.form = form;
@@ -149,12 +175,14 @@ CommandSettings command_settings_for(const GivenOptions& given) {
   return settings;
 }
 
-enum : int { kApplyOption = kVersionOption + 1, kPruneOption };
+enum : int { kApplyOption = kVersionOption + 1, kPruneOption, kWatchOption, kExportOption };
 
 Settings read_options(int argc, char** argv) {
   static const option kLongOptions[] = {{"format", required_argument, nullptr, 'f'},
                                         {"apply", no_argument, nullptr, kApplyOption},
                                         {"prune", no_argument, nullptr, kPruneOption},
+                                        {"watch", no_argument, nullptr, kWatchOption},
+                                        {"export", no_argument, nullptr, kExportOption},
                                         {"dry-run", no_argument, nullptr, 'n'},
                                         {"device", required_argument, nullptr, 'D'},
                                         {"delete", no_argument, nullptr, 'd'},
@@ -174,6 +202,12 @@ Settings read_options(int argc, char** argv) {
         break;
       case kPruneOption:
         given.prune = true;
+        break;
+      case kWatchOption:
+        given.watch = true;
+        break;
+      case kExportOption:
+        given.export_table = true;
         break;
       case 'n':
         given.dry_run = true;
@@ -204,8 +238,28 @@ Settings read_options(int argc, char** argv) {
   }
   Settings settings;
   settings.apply = given.apply;
-  if (given.apply) {
+  settings.export_table = given.export_table;
+  if (given.export_table) {
+    if (kNeighbourTableMissing != nullptr) {
+      refuse(kNeighbourTableMissing);
+    }
+    if (given.apply || given.form_given || given.hyphens || given.interface_address != nullptr ||
+        given.delete_entries || given.prune || given.dry_run || given.watch) {
+      refuse("--export writes the list of a table: it takes --device alone");
+    }
+    if (given.device == nullptr) {
+      refuse("--export needs --device=NAME, the interface whose table it reads");
+    }
+    refuse_device_name(given.device);
+    if (optind < argc) {
+      refuse("--export reads a table, not a list: it takes no FILE");
+    }
+    settings.table.device = given.device;
+  } else if (given.apply) {
     settings.table = apply_settings_for(given);
+    if (optind >= argc) {
+      refuse("--apply needs the list: give FILE, or - for standard input");
+    }
   } else {
     settings.commands = command_settings_for(given);
   }
@@ -245,19 +299,33 @@ void write_commands(const StationList& list, const CommandSettings& settings) {
   write_output(out.data(), out.size());
 }
 
+// Reads every list of the command line; false when any could not be read or was wrong, each
+// fault said.
+bool load_lists(void* context, StationList& list) {
+  const Operands& operands = *static_cast<const Operands*>(context);
+  list = StationList{};
+  list.report = report_wrong_line;
+  const bool all_read = read_inputs(kProgram.name, operands,
+                                    [&list](InputFile& file) { return read_list(file, list); });
+  return all_read && list.wrong_lines == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Settings settings = read_options(argc, argv);
-  const Operands operands = input_operands(argc, argv);
+  if (settings.export_table) {
+    return export_table(kProgram.name, settings.table.device);
+  }
+  Operands operands = input_operands(argc, argv);
 
   StationList list;
-  list.report = report_wrong_line;
-  const bool all_read = read_inputs(kProgram.name, operands,
-                                    [&list](InputFile& file) { return read_list(file, list); });
   // All or nothing: a half-written batch file is never produced.
-  if (!all_read || list.wrong_lines > 0) {
+  if (!load_lists(&operands, list)) {
     return 1;
+  }
+  if (settings.apply && settings.table.watch) {
+    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &operands);
   }
   if (settings.apply) {
     return apply_to_table(kProgram.name, settings.table, list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,49 @@ extern const char* const kNeighbourTableMissing;
 
 struct NeighbourTable;
 
+enum class TableFault { kNone, kNoDevice, kOther };
+
 // Opens the table of `device`; nullptr with the reason in `error` ("no such network device",
-// "not a device with six-byte hardware addresses", or the system's).
-NeighbourTable* open_neighbour_table(const char* device, std::string& error);
+// "not a device with six-byte hardware addresses", or the system's) and its kind in `fault`.
+NeighbourTable* open_neighbour_table(const char* device, std::string& error, TableFault& fault);
 
-// Reads the device's IPv4 entries; false with the reason in `error`.
+// Reads the device's IPv4 entries, each with whether it carries our mark. A dump that the
+// kernel marks as interrupted (the table changed while it was read) is read again, a few
+// times at most. False with the reason in `error`.
 bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries,
-                          std::string& error);
+                          std::string& error, TableFault& fault);
 
-// Makes one change: an added or replaced entry is PERMANENT. Returns an empty text, or the
-// kernel's reason; `no_permission` tells a refusal for want of privilege apart.
-std::string change_neighbour_entry(NeighbourTable* table, const TableChange& change,
-                                   bool& no_permission);
+// Makes one change: an added or replaced entry is PERMANENT and carries our mark. Returns an
+// empty text, or the kernel's reason with its kind.
+struct ChangeFailure {
+  std::string reason;
+  bool no_permission = false;
+  bool no_device = false;  // the device went away
+};
+ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& change);
+
+int neighbour_table_device_index(const NeighbourTable* table);
 
 void close_neighbour_table(NeighbourTable* table);
+
+// What rtnetlink says of links and neighbours as it happens, for a watch on one device: a
+// socket on its link and neighbour groups, to wait on with poll.
+struct TableEvents;
+
+TableEvents* open_table_events(std::string& error);
+int table_events_descriptor(const TableEvents* events);
+
+// What the events waiting say of the device `device` (by name) and its entries (by its index,
+// 0 while it has none).
+struct EventsSeen {
+  int device_index = 0;       // the device's index as a link event gave it, 0 for none
+  bool device_ready = false;  // it appeared, or came up
+  bool device_gone = false;
+  bool entries_changed = false;
+  bool overflow = false;  // events were lost: the whole table is to be read again
+};
+// Reads every event waiting, without waiting for more; false with the reason in `error`.
+bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,
+                       std::string& error);
+
+void close_table_events(TableEvents* events);

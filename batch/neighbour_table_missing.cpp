@@ -2,27 +2,47 @@
 
 #ifdef _WIN32
 const char* const kNeighbourTableMissing =
-    "--apply changes Linux's neighbour table; on Windows, write the commands with "
-    "--format=netsh or --format=powershell";
+    "--apply, --watch and --export reach Linux's neighbour table; on Windows, write the "
+    "commands with --format=netsh or --format=powershell";
 #else
 const char* const kNeighbourTableMissing =
-    "--apply is not in this build, which was made without libnl-route-3; write the commands "
-    "with --format=ip";
+    "--apply, --watch and --export are not in this build, which was made without "
+    "libnl-route-3; write the commands with --format=ip";
 #endif
 
-NeighbourTable* open_neighbour_table(const char*, std::string& error) {
+NeighbourTable* open_neighbour_table(const char*, std::string& error, TableFault& fault) {
+  error = kNeighbourTableMissing;
+  fault = TableFault::kOther;
+  return nullptr;
+}
+
+bool read_neighbour_table(NeighbourTable*, std::vector<NeighbourEntry>&, std::string& error,
+                          TableFault& fault) {
+  error = kNeighbourTableMissing;
+  fault = TableFault::kOther;
+  return false;
+}
+
+ChangeFailure change_neighbour_entry(NeighbourTable*, const TableChange&) {
+  ChangeFailure failure;
+  failure.reason = kNeighbourTableMissing;
+  return failure;
+}
+
+int neighbour_table_device_index(const NeighbourTable*) { return 0; }
+
+void close_neighbour_table(NeighbourTable*) {}
+
+TableEvents* open_table_events(std::string& error) {
   error = kNeighbourTableMissing;
   return nullptr;
 }
 
-bool read_neighbour_table(NeighbourTable*, std::vector<NeighbourEntry>&, std::string& error) {
+int table_events_descriptor(const TableEvents*) { return -1; }
+
+bool read_table_events(TableEvents*, const char*, int, EventsSeen&, std::string& error) {
   error = kNeighbourTableMissing;
   return false;
 }
 
-std::string change_neighbour_entry(NeighbourTable*, const TableChange&, bool& no_permission) {
-  no_permission = false;
-  return kNeighbourTableMissing;
-}
-
-void close_neighbour_table(NeighbourTable*) {}
+void close_table_events(TableEvents*) {}

@@ -1,4 +1,5 @@
 #include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netlink/errno.h>
 #include <netlink/msg.h>
@@ -8,7 +9,6 @@
 #include <netlink/route/rtnl.h>
 #include <sys/socket.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "batch/neighbour_table.h"
@@ -20,12 +20,18 @@ struct NeighbourTable {
   int device_index;
 };
 
+struct TableEvents {
+  nl_sock* socket;
+};
+
 namespace {
 
 static_assert(kPermanentState == NUD_PERMANENT);
 
 constexpr std::size_t kHardwareAddressLength = 6;
 constexpr std::size_t kDumpReadSize = 32768;
+// A dump the table's changes interrupted is read again this many times before it is an error.
+constexpr int kDumpAttempts = 4;
 
 nl_addr* ipv4_address(std::uint32_t address) {
   const std::uint8_t bytes[4] = {
@@ -48,38 +54,75 @@ struct Collect {
 
 // One message of the dump, read with libnl's attribute parser: no object is made for an
 // entry, which on a large table is most of what reading it costs in user space.
-void take_dump_message(const Collect& collect, nlmsghdr* header) {
+int take_dump_message(nl_msg* message, void* context) {
+  const Collect& collect = *static_cast<const Collect*>(context);
+  nlmsghdr* header = nlmsg_hdr(message);
   if (header->nlmsg_type != RTM_NEWNEIGH || !nlmsg_valid_hdr(header, sizeof(ndmsg))) {
-    return;
+    return NL_OK;
   }
   const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
   nlattr* attributes[NDA_MAX + 1];
   if (neighbour->ndm_family != AF_INET || neighbour->ndm_ifindex != collect.device_index ||
       nlmsg_parse(header, sizeof(ndmsg), attributes, NDA_MAX, nullptr) < 0 ||
       attributes[NDA_DST] == nullptr || nla_len(attributes[NDA_DST]) != 4) {
-    return;
+    return NL_OK;
   }
   const auto* ip = static_cast<const std::uint8_t*>(nla_data(attributes[NDA_DST]));
   NeighbourEntry entry{
       std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 | ip[3],
       {},
       false,
-      neighbour->ndm_state};
+      neighbour->ndm_state,
+      false};
   const nlattr* link_address = attributes[NDA_LLADDR];
   if (link_address != nullptr &&
       static_cast<std::size_t>(nla_len(link_address)) == kHardwareAddressLength) {
     std::memcpy(entry.hardware_address.data(), nla_data(link_address), kHardwareAddressLength);
     entry.has_hardware_address = true;
   }
+  const nlattr* protocol = attributes[NDA_PROTOCOL];
+  entry.ours = protocol != nullptr && nla_len(protocol) >= 1 &&
+               nla_get_u8(const_cast<nlattr*>(protocol)) == kOurNeighbourProtocol;
   collect.entries->push_back(entry);
+  return NL_OK;
+}
+
+// One dump of the table, through libnl's own receiving path.
+int dump_table(const Collect& collect) {
+  nl_sock* socket = nl_socket_alloc();
+  if (socket == nullptr) {
+    return -NLE_NOMEM;
+  }
+  // Reads of 32 KiB let the kernel fill each part of the dump to the most it sends at once.
+  nl_socket_set_msg_buf_size(socket, kDumpReadSize);
+  int result = nl_connect(socket, NETLINK_ROUTE);
+  if (result >= 0) {
+    result = nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take_dump_message,
+                                 const_cast<Collect*>(&collect));
+  }
+  if (result >= 0) {
+    result = nl_rtgen_request(socket, RTM_GETNEIGH, AF_INET, NLM_F_DUMP);
+  }
+  if (result >= 0) {
+    result = nl_recvmsgs_default(socket);
+  }
+  nl_socket_free(socket);
+  return result;
+}
+
+void fill_fault(int result, std::string& error, TableFault& fault) {
+  const bool missing = result == -NLE_OBJ_NOTFOUND || result == -NLE_NODEV;
+  fault = missing ? TableFault::kNoDevice : TableFault::kOther;
+  error = missing ? "no such network device" : nl_geterror(result);
 }
 
 }  // namespace
 
-NeighbourTable* open_neighbour_table(const char* device, std::string& error) {
+NeighbourTable* open_neighbour_table(const char* device, std::string& error, TableFault& fault) {
+  fault = TableFault::kNone;
   nl_sock* socket = nl_socket_alloc();
   if (socket == nullptr) {
-    error = nl_geterror(NLE_NOMEM);
+    fill_fault(-NLE_NOMEM, error, fault);
     return nullptr;
   }
   int result = nl_connect(socket, NETLINK_ROUTE);
@@ -88,8 +131,7 @@ NeighbourTable* open_neighbour_table(const char* device, std::string& error) {
     result = rtnl_link_get_kernel(socket, 0, device, &link);
   }
   if (result < 0) {
-    const bool missing = result == -NLE_OBJ_NOTFOUND || result == -NLE_NODEV;
-    error = missing ? "no such network device" : nl_geterror(result);
+    fill_fault(result, error, fault);
     nl_socket_free(socket);
     return nullptr;
   }
@@ -98,6 +140,7 @@ NeighbourTable* open_neighbour_table(const char* device, std::string& error) {
   rtnl_link_put(link);
   if (!usable) {
     error = "not a device with six-byte hardware addresses";
+    fault = TableFault::kOther;
     nl_socket_free(socket);
     return nullptr;
   }
@@ -105,56 +148,30 @@ NeighbourTable* open_neighbour_table(const char* device, std::string& error) {
 }
 
 bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries,
-                          std::string& error) {
-  // A socket of its own: the dump's messages are read here, not by libnl's receiving loop,
-  // so the changes' socket keeps the sequence numbers libnl expects.
-  nl_sock* socket = nl_socket_alloc();
-  if (socket == nullptr) {
-    error = nl_geterror(NLE_NOMEM);
-    return false;
-  }
+                          std::string& error, TableFault& fault) {
+  fault = TableFault::kNone;
   const Collect collect{table->device_index, &entries};
-  // Reads of 32 KiB let the kernel fill each part of the dump to the most it sends at once;
-  // each read's messages are walked where they lie.
-  nl_socket_set_msg_buf_size(socket, kDumpReadSize);
-  int result = nl_connect(socket, NETLINK_ROUTE);
-  if (result >= 0) {
-    result = nl_rtgen_request(socket, RTM_GETNEIGH, AF_INET, NLM_F_DUMP);
+  int result = -NLE_DUMP_INTR;
+  for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
+    entries.clear();
+    result = dump_table(collect);
   }
-  for (bool done = false; result >= 0 && !done;) {
-    sockaddr_nl peer;
-    unsigned char* buffer = nullptr;
-    result = nl_recv(socket, &peer, &buffer, nullptr);
-    if (result == 0) {
-      result = -NLE_MSG_TRUNC;  // the dump ended before its last message
-    }
-    int left = result;
-    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); result > 0 && nlmsg_ok(header, left);
-         header = nlmsg_next(header, &left)) {
-      if (header->nlmsg_type == NLMSG_DONE) {
-        done = true;
-      } else if (header->nlmsg_type == NLMSG_ERROR) {
-        const auto* failure = static_cast<const nlmsgerr*>(nlmsg_data(header));
-        result = failure->error < 0 ? -nl_syserr2nlerr(-failure->error) : -NLE_FAILURE;
-      } else {
-        take_dump_message(collect, header);
-      }
-    }
-    std::free(buffer);
-  }
-  nl_socket_free(socket);
   if (result < 0) {
-    error = nl_geterror(result);
+    fill_fault(result, error, fault);
+    if (result == -NLE_DUMP_INTR) {
+      error = "the table kept changing while it was read";
+    }
     return false;
   }
   return true;
 }
 
-std::string change_neighbour_entry(NeighbourTable* table, const TableChange& change,
-                                   bool& no_permission) {
+ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& change) {
+  ChangeFailure failure;
   rtnl_neigh* neighbour = rtnl_neigh_alloc();
   if (neighbour == nullptr) {
-    return nl_geterror(NLE_NOMEM);
+    failure.reason = nl_geterror(NLE_NOMEM);
+    return failure;
   }
   rtnl_neigh_set_ifindex(neighbour, table->device_index);
   rtnl_neigh_set_family(neighbour, AF_INET);
@@ -168,16 +185,136 @@ std::string change_neighbour_entry(NeighbourTable* table, const TableChange& cha
         nl_addr_build(AF_LLC, change.hardware_address.data(), kHardwareAddressLength);
     rtnl_neigh_set_lladdr(neighbour, link_address);
     rtnl_neigh_set_state(neighbour, NUD_PERMANENT);
-    result = rtnl_neigh_add(table->socket, neighbour, NLM_F_CREATE | NLM_F_REPLACE);
+    // libnl has no setter for the protocol: it goes into the message libnl builds.
+    nl_msg* message = nullptr;
+    result = rtnl_neigh_build_add_request(neighbour, NLM_F_CREATE | NLM_F_REPLACE, &message);
+    if (result >= 0) {
+      result = nla_put_u8(message, NDA_PROTOCOL, kOurNeighbourProtocol);
+    }
+    if (result >= 0) {
+      result = nl_send_sync(table->socket, message);  // frees the message
+    } else if (message != nullptr) {
+      nlmsg_free(message);
+    }
     nl_addr_put(link_address);
   }
   nl_addr_put(destination);
   rtnl_neigh_put(neighbour);
-  no_permission = result == -NLE_PERM;
-  return result < 0 ? nl_geterror(result) : "";
+  if (result < 0) {
+    failure.reason = nl_geterror(result);
+    failure.no_permission = result == -NLE_PERM;
+    failure.no_device = result == -NLE_NODEV;
+  }
+  return failure;
 }
+
+int neighbour_table_device_index(const NeighbourTable* table) { return table->device_index; }
 
 void close_neighbour_table(NeighbourTable* table) {
   nl_socket_free(table->socket);
   delete table;
+}
+
+namespace {
+
+struct EventContext {
+  const char* device;
+  int device_index;
+  EventsSeen* seen;
+};
+
+int take_event(nl_msg* message, void* context) {
+  EventContext& c = *static_cast<EventContext*>(context);
+  nlmsghdr* header = nlmsg_hdr(message);
+  if ((header->nlmsg_type == RTM_NEWLINK || header->nlmsg_type == RTM_DELLINK) &&
+      nlmsg_valid_hdr(header, sizeof(ifinfomsg))) {
+    const auto* link = static_cast<const ifinfomsg*>(nlmsg_data(header));
+    nlattr* attributes[IFLA_MAX + 1];
+    if (nlmsg_parse(header, sizeof(ifinfomsg), attributes, IFLA_MAX, nullptr) < 0 ||
+        attributes[IFLA_IFNAME] == nullptr) {
+      return NL_OK;
+    }
+    const char* name = static_cast<const char*>(nla_data(attributes[IFLA_IFNAME]));
+    const int length = nla_len(attributes[IFLA_IFNAME]);
+    if (length <= 0 ||
+        strnlen(name, static_cast<std::size_t>(length)) == static_cast<std::size_t>(length) ||
+        std::strcmp(name, c.device) != 0) {
+      return NL_OK;  // another device's
+    }
+    if (header->nlmsg_type == RTM_DELLINK) {
+      c.seen->device_gone = true;
+      c.seen->device_ready = false;
+      c.device_index = 0;
+    } else {  // it appeared, perhaps with another index, or changed: up, down, renamed
+      c.seen->device_ready = true;
+      c.seen->device_gone = false;
+      c.device_index = link->ifi_index;
+    }
+    c.seen->device_index = c.device_index;
+    return NL_OK;
+  }
+  if ((header->nlmsg_type == RTM_NEWNEIGH || header->nlmsg_type == RTM_DELNEIGH) &&
+      nlmsg_valid_hdr(header, sizeof(ndmsg))) {
+    const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
+    if (neighbour->ndm_family == AF_INET && c.device_index != 0 &&
+        neighbour->ndm_ifindex == c.device_index) {
+      c.seen->entries_changed = true;
+    }
+  }
+  return NL_OK;
+}
+
+}  // namespace
+
+TableEvents* open_table_events(std::string& error) {
+  nl_sock* socket = nl_socket_alloc();
+  if (socket == nullptr) {
+    error = nl_geterror(NLE_NOMEM);
+    return nullptr;
+  }
+  nl_socket_disable_seq_check(socket);
+  int result = nl_connect(socket, NETLINK_ROUTE);
+  if (result >= 0) {
+    result = nl_socket_add_memberships(socket, RTNLGRP_LINK, RTNLGRP_NEIGH, 0);
+  }
+  if (result >= 0) {
+    result = nl_socket_set_nonblocking(socket);
+  }
+  if (result < 0) {
+    error = nl_geterror(result);
+    nl_socket_free(socket);
+    return nullptr;
+  }
+  return new TableEvents{socket};
+}
+
+int table_events_descriptor(const TableEvents* events) { return nl_socket_get_fd(events->socket); }
+
+bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,
+                       std::string& error) {
+  EventContext context{device, device_index, &seen};
+  seen.device_index = device_index;
+  nl_socket_modify_cb(events->socket, NL_CB_VALID, NL_CB_CUSTOM, take_event, &context);
+  nl_cb* callbacks = nl_socket_get_cb(events->socket);
+  for (;;) {
+    const int result = nl_recvmsgs_report(events->socket, callbacks);
+    if (result == 0 || result == -NLE_AGAIN) {
+      nl_cb_put(callbacks);
+      return true;  // nothing more is waiting
+    }
+    if (result == -NLE_NOMEM) {  // ENOBUFS: the kernel dropped events
+      seen.overflow = true;
+      continue;
+    }
+    if (result < 0) {
+      nl_cb_put(callbacks);
+      error = nl_geterror(result);
+      return false;
+    }
+  }
+}
+
+void close_table_events(TableEvents* events) {
+  nl_socket_free(events->socket);
+  delete events;
 }

@@ -19,6 +19,16 @@ bool is_station_address(const HardwareAddress& address) {
   return decode_named_station(address, false, station);
 }
 
+// An entry that --prune may remove when the list does not name it: ours, whatever its
+// address; or one made by hand for a station, PERMANENT.
+bool is_prunable(const NeighbourEntry& entry) {
+  if (entry.ours) {
+    return true;
+  }
+  return entry.state == kPermanentState && entry.has_hardware_address &&
+         is_station_address(entry.hardware_address);
+}
+
 }  // namespace
 
 TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
@@ -35,17 +45,16 @@ TablePlan plan_table_changes(const StationList& list, const std::vector<Neighbou
         ++plan.not_there;
       } else {
         plan.changes.push_back(
-            {ChangeKind::kRemove, station.ip_address, entry->hardware_address, entry});
+            {ChangeKind::kRemove, station.ip_address, entry->hardware_address, *entry});
       }
     } else if (entry == nullptr) {
-      plan.changes.push_back(
-          {ChangeKind::kAdd, station.ip_address, station.hardware_address, nullptr});
+      plan.changes.push_back({ChangeKind::kAdd, station.ip_address, station.hardware_address, {}});
     } else if (entry->state == kPermanentState && entry->has_hardware_address &&
                entry->hardware_address == station.hardware_address) {
       ++plan.unchanged;
     } else {
       plan.changes.push_back(
-          {ChangeKind::kReplace, station.ip_address, station.hardware_address, entry});
+          {ChangeKind::kReplace, station.ip_address, station.hardware_address, *entry});
     }
   }
   if (!prune) {
@@ -55,11 +64,9 @@ TablePlan plan_table_changes(const StationList& list, const std::vector<Neighbou
     return list.entries[entry].ip_address;
   };
   for (const NeighbourEntry& entry : table) {
-    if (entry.state == kPermanentState && entry.has_hardware_address &&
-        is_station_address(entry.hardware_address) &&
-        find_address(list.given, entry.ip_address, listed_address) < 0) {
+    if (is_prunable(entry) && find_address(list.given, entry.ip_address, listed_address) < 0) {
       plan.changes.push_back(
-          {ChangeKind::kRemove, entry.ip_address, entry.hardware_address, &entry});
+          {ChangeKind::kRemove, entry.ip_address, entry.hardware_address, entry});
     }
   }
   return plan;

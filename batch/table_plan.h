@@ -10,12 +10,18 @@
 // What makes a device's IPv4 neighbour table match a list, worked out before anything is
 // changed, so that a dry run shows exactly what a real one does.
 
+// The neighbour protocol number (NDA_PROTOCOL, "proto" in ip neigh) that marks the entries
+// --apply makes: one that neither the kernel's RTPROT_* list nor iproute2's rt_protos uses,
+// named "callsign-arp" by the rt_protos.d file installed beside the programs.
+constexpr std::uint8_t kOurNeighbourProtocol = 44;
+
 // An IPv4 entry of the device's table as the kernel holds it.
 struct NeighbourEntry {
   std::uint32_t ip_address;  // the first number in the high byte
   HardwareAddress hardware_address;
   bool has_hardware_address;  // not while INCOMPLETE or FAILED
   std::uint16_t state;        // NUD_PERMANENT, NUD_STALE, ... (linux/neighbour.h)
+  bool ours = false;          // it carries kOurNeighbourProtocol
 };
 
 enum class ChangeKind { kAdd, kReplace, kRemove };
@@ -24,7 +30,7 @@ struct TableChange {
   ChangeKind kind;
   std::uint32_t ip_address;
   HardwareAddress hardware_address;  // the one it gets, or for kRemove the one it had
-  const NeighbourEntry* was;         // for kReplace and kRemove: the entry as it stood
+  NeighbourEntry was;                // for kReplace and kRemove: the entry as it stood
 };
 
 struct TablePlan {
@@ -36,10 +42,10 @@ struct TablePlan {
 enum class TableMode { kApply, kDelete };
 
 // Applying: each station's entry is added, or replaced unless it is PERMANENT with the
-// station's address already. Deleting: each listed entry there is removed. Pruning, with
-// either: the PERMANENT entries that the list does not name and whose address is a station's
-// (by the lookup's rule) are removed too; no other entry is touched. `table` must outlive the
-// plan.
+// station's address already, marked or not. Deleting: each
+// listed entry there is removed. Pruning, with either: the entries that the list does not
+// name are removed when they carry our mark, whatever their address, or when they are
+// PERMANENT and their address is a station's by the lookup's rule; no other entry is touched.
 TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
                              TableMode mode, bool prune);
 

@@ -72,10 +72,11 @@ void report_refused_option(const ProgramInfo& program, const RefusedWord& refuse
   if (beginning > 1) {
     std::fprintf(stderr, "%s: option %s is ambiguous; possibilities:%s\n", program.name,
                  named.c_str(), possibilities.c_str());
+  } else if (beginning == 1 && match->has_arg == no_argument) {
+    // Told by the option itself: some getopt_long (BSD's, MinGW's) says ':' for this too.
+    std::fprintf(stderr, "%s: option %s doesn't allow an argument\n", program.name, named.c_str());
   } else if (beginning == 1 && missing_argument) {
     std::fprintf(stderr, "%s: option %s requires an argument\n", program.name, named.c_str());
-  } else if (beginning == 1 && match->has_arg == no_argument) {
-    std::fprintf(stderr, "%s: option %s doesn't allow an argument\n", program.name, named.c_str());
   } else {
     std::fprintf(stderr, "%s: unrecognized option %s\n", program.name,
                  quoted_word(refused.word).c_str());

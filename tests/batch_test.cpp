@@ -155,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                  kSampleList,
                  "9c:60:37:2e:5a:58 44.131.91.2\n8e:68:89:8c:92:02 44.131.16.2\n"
                  "ff:ff:ff:ff:ff:ff 44.131.255.255\n"},
+        ListCase{"networkd",
+                 {"--format=networkd"},
+                 kSampleList,
+                 "[Neighbor]\nAddress=44.131.91.2\nLinkLayerAddress=9c:60:37:2e:5a:58\n"
+                 "[Neighbor]\nAddress=44.131.16.2\nLinkLayerAddress=8e:68:89:8c:92:02\n"
+                 "[Neighbor]\nAddress=44.131.255.255\nLinkLayerAddress=ff:ff:ff:ff:ff:ff\n"},
         // The edges of the ranges no station has are stations' addresses.
         ListCase{"addresses_beside_the_ranges_no_station_has",
                  {"--format=ethers"},
@@ -353,7 +359,7 @@ TEST(BatchCommandLine, AnswersAndRefusesAsGnuToolsDo) {
       {{"--help=\x1b[31mX"}, "callsign-arp-batch: option '--help' doesn't allow an argument\n"},
       {{"--format=\x1b[31m"},
        "callsign-arp-batch: --format: unknown form $'\\033''[31m'; the forms are arp, ip, netsh, "
-       "powershell and ethers\n"},
+       "powershell, ethers and networkd\n"},
       {{"--interface=44.1"},
        "callsign-arp-batch: --interface: not an IPv4 address in dotted decimal: '44.1'\n"},
   };
@@ -499,7 +505,8 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
     std::string error;
   } refusals[] = {
       {{"--format=csv"},
-       "--format: unknown form 'csv'; the forms are arp, ip, netsh, powershell and ethers"},
+       "--format: unknown form 'csv'; the forms are arp, ip, netsh, powershell, ethers and "
+       "networkd"},
       {{"-f", "ip"}, "--format=ip needs --device=NAME, the interface that gets the entries"},
       {{"-f", "netsh"}, "--format=netsh needs --device=NAME, the interface that gets the entries"},
       {{"-f", "powershell"},
@@ -551,6 +558,9 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
       {{"--interface=44.1"}, "--interface: not an IPv4 address in dotted decimal: '44.1'"},
       {{"--interface=44.1.1.01"}, "--interface: part 01 has a leading zero: '44.1.1.01'"},
       {{"--prune"}, "--prune goes with --apply"},
+      {{"--watch"}, "--watch goes with --apply"},
+      {{"-f", "networkd", "-D", "radio0"}, "--device does not apply to --format=networkd"},
+      {{"-f", "networkd", "-d"}, "--delete has no meaning for --format=networkd, a table file"},
       {{"-n"}, "--dry-run goes with --apply"},
       {{"--format"}, "option '--format' requires an argument"},
       {{"-D"}, "option requires an argument -- 'D'"},
@@ -780,8 +790,8 @@ namespace {
 TEST(BatchCommandLine, RefusesWhatApplyCannotTake) {
   const std::string hint = "Try 'callsign-arp-batch --help' for more information.\n";
   const std::string windows =
-      "--apply changes Linux's neighbour table; on Windows, write the commands with "
-      "--format=netsh or --format=powershell";
+      "--apply, --watch and --export reach Linux's neighbour table; on Windows, write the "
+      "commands with --format=netsh or --format=powershell";
   const struct {
     std::vector<std::string> arguments;
     std::string error;
@@ -793,6 +803,15 @@ TEST(BatchCommandLine, RefusesWhatApplyCannotTake) {
        "--apply changes the table itself: it takes no --format, --hyphens or --interface"},
       {{"--apply", "-D", "radio0", "-i", "44.0.0.1"},
        "--apply changes the table itself: it takes no --format, --hyphens or --interface"},
+      {{"--apply", "-D", "radio0"}, "--apply needs the list: give FILE, or - for standard input"},
+      {{"--apply", "-D", "radio0", "--watch", "-n", "-"},
+       "--watch keeps the table, and --dry-run changes nothing: they do not go together"},
+      {{"--apply", "-D", "radio0", "--watch", "-d", "-"},
+       "--watch keeps the entries, and --delete removes them: they do not go together"},
+      {{"--export"}, "--export needs --device=NAME, the interface whose table it reads"},
+      {{"--export", "-D", "radio0", "-"}, "--export reads a table, not a list: it takes no FILE"},
+      {{"--export", "-D", "radio0", "--prune"},
+       "--export writes the list of a table: it takes --device alone"},
       {{"--apply", "-D", "radio/0"},
        "--device: a Linux interface name has no blank, '/' or ':': 'radio/0'"},
   };
@@ -811,8 +830,8 @@ TEST(BatchApply, AWrongListTouchesNothing) {
   if (program.crlf_line_ends) {
     GTEST_SKIP() << "the Windows build has no --apply";
   }
-  const ChildResult result =
-      run_batch({"--apply", "--device=no-such-device"}, "N0CALL-7 2 44.131.91.2\nAB 99 1.2.3.4\n");
+  const ChildResult result = run_batch({"--apply", "--device=no-such-device", "-"},
+                                       "N0CALL-7 2 44.131.91.2\nAB 99 1.2.3.4\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "-:2: port is not a number from 1 to 16: '99'\n");
   EXPECT_EQ(result.exit_status, 1);

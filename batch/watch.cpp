@@ -1,0 +1,173 @@
+#include "batch/watch.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "batch/device_lock.h"
+#include "batch/neighbour_table.h"
+#include "batch/service_notify.h"
+#include "cli/output.h"
+#include "text/quoted_text.h"
+
+namespace {
+
+// Events come in bursts (a link going down takes every entry with it, and a round's own
+// changes come back as events): a round waits this long after the first of them.
+constexpr int kSettleMilliseconds = 20;
+
+std::int64_t now_milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// The state of the watch between events.
+struct Watch {
+  const char* program;
+  const ApplySettings& settings;
+  StationList list;
+  bool waiting_said = false;  // "waiting for DEVICE" said since the device was last there
+  bool round_due = false;
+  std::int64_t round_at = 0;  // when the due round runs
+  int device_index = 0;       // as the events last gave it
+};
+
+void say_line(const std::string& line) {
+  write_output(line.data(), line.size());
+  flush_output();
+}
+
+// Returns false when the watch cannot go on.
+bool run_round(Watch& watch, bool first) {
+  watch.round_due = false;
+  const RoundEnd end =
+      apply_round(watch.program, watch.settings, watch.list, !first, watch.device_index);
+  if (end == RoundEnd::kNoDevice) {
+    if (!watch.waiting_said) {
+      say_line("waiting for " + quoted_file_name(watch.settings.device) + "\n");
+      watch.waiting_said = true;
+    }
+    return true;
+  }
+  watch.waiting_said = false;
+  return end != RoundEnd::kNotPermitted && end != RoundEnd::kUnread;
+}
+
+void schedule_round(Watch& watch) {
+  if (!watch.round_due) {
+    watch.round_due = true;
+    watch.round_at = now_milliseconds() + kSettleMilliseconds;
+  }
+}
+
+// SIGHUP: the lists again, all or nothing.
+void reload(Watch& watch, ListLoader load, void* context) {
+  notify_service("RELOADING=1");
+  StationList list;
+  if (load(context, list) && prune_may_take(watch.program, watch.settings, list)) {
+    watch.list = std::move(list);
+    say_line("read the lists again: " + std::to_string(watch.list.entries.size()) + " stations\n");
+    schedule_round(watch);
+  } else {
+    std::fprintf(stderr, "%s: the lists in force stay\n", watch.program);
+  }
+  notify_service("READY=1");
+}
+
+}  // namespace
+
+int watch_table(const char* program, const ApplySettings& settings, StationList list,
+                ListLoader load, void* context) {
+  if (!prune_may_take(program, settings, list)) {
+    return 1;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int signal_descriptor = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+  DeviceLock lock;
+  if (!lock_device_table(program, settings.device, lock)) {
+    return 1;
+  }
+  std::string error;
+  // Listening first, so that nothing that happens during the first round is missed.
+  TableEvents* const events = open_table_events(error);
+  if (events == nullptr || signal_descriptor < 0) {
+    std::fprintf(stderr, "%s: cannot watch the neighbour tables: %s\n", program,
+                 events == nullptr ? error.c_str() : "no signalfd");
+    release_device_lock(lock);
+    return 1;
+  }
+
+  Watch watch{program, settings, std::move(list)};
+  bool going = run_round(watch, true);
+  notify_service("READY=1");
+  int status = 0;
+  while (going) {
+    pollfd waits[3] = {{table_events_descriptor(events), POLLIN, 0},
+                       {signal_descriptor, POLLIN, 0},
+                       {lock.descriptor, POLLIN, 0}};
+    int timeout = -1;
+    if (watch.round_due) {
+      const std::int64_t left = watch.round_at - now_milliseconds();
+      timeout = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (poll(waits, 3, timeout) < 0) {
+      continue;  // EINTR: the signals come through their descriptor
+    }
+    if ((waits[1].revents & POLLIN) != 0) {
+      signalfd_siginfo received{};
+      while (read(signal_descriptor, &received, sizeof received) == sizeof received) {
+        if (received.ssi_signo == SIGHUP) {
+          reload(watch, load, context);
+        } else {
+          going = false;
+        }
+      }
+    }
+    if ((waits[2].revents & POLLIN) != 0) {
+      answer_lock_questions(lock);
+    }
+    if ((waits[0].revents & POLLIN) != 0) {
+      EventsSeen seen;
+      if (!read_table_events(events, settings.device, watch.device_index, seen, error)) {
+        std::fprintf(stderr, "%s: cannot read the neighbour tables' events: %s\n", program,
+                     error.c_str());
+        status = 1;
+        break;
+      }
+      watch.device_index = seen.device_index;
+      if (seen.device_gone && !watch.waiting_said) {
+        say_line(quoted_file_name(settings.device) + " went away; waiting for it\n");
+        watch.waiting_said = true;
+      }
+      if (seen.device_ready || seen.entries_changed || seen.overflow) {
+        schedule_round(watch);
+      }
+    }
+    if (going && watch.round_due && now_milliseconds() >= watch.round_at) {
+      if (!run_round(watch, false)) {
+        status = 1;
+        break;
+      }
+    }
+  }
+  notify_service("STOPPING=1");
+  close_table_events(events);
+  close(signal_descriptor);
+  release_device_lock(lock);
+  const int output = finish_output(program);
+  return status != 0 ? status : output;
+}
