@@ -210,7 +210,7 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
     if (table != nullptr) {
       close_neighbour_table(table);
     }
-    if (fault == TableFault::kNoDevice && quiet) {
+    if (fault == TableFault::kNoDevice && settings.watch) {
       return RoundEnd::kNoDevice;  // the watch says it its own way
     }
     std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());

@@ -73,7 +73,9 @@ void reload(Watch& watch, ListLoader load, void* context) {
   StationList list;
   if (load(context, list) && prune_may_take(watch.program, watch.settings, list)) {
     watch.list = std::move(list);
-    say_line("read the lists again: " + std::to_string(watch.list.entries.size()) + " stations\n");
+    const std::size_t stations = watch.list.entries.size();
+    say_line("read the lists again: " + std::to_string(stations) +
+             (stations == 1 ? " station\n" : " stations\n"));
     schedule_round(watch);
   } else {
     std::fprintf(stderr, "%s: the lists in force stay\n", watch.program);
