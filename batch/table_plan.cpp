@@ -1,5 +1,8 @@
 #include "batch/table_plan.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "encoding/station_rule.h"
 
 namespace {
@@ -63,11 +66,15 @@ TablePlan plan_table_changes(const StationList& list, const std::vector<Neighbou
   const auto listed_address = [&list](std::uint32_t entry) {
     return list.entries[entry].ip_address;
   };
+  const std::size_t listed_changes = plan.changes.size();
   for (const NeighbourEntry& entry : table) {
     if (is_prunable(entry) && find_address(list.given, entry.ip_address, listed_address) < 0) {
       plan.changes.push_back(
           {ChangeKind::kRemove, entry.ip_address, entry.hardware_address, entry});
     }
   }
+  // In the order of their addresses: the kernel's own order is its hash table's.
+  std::sort(plan.changes.begin() + static_cast<std::ptrdiff_t>(listed_changes), plan.changes.end(),
+            [](const TableChange& a, const TableChange& b) { return a.ip_address < b.ip_address; });
   return plan;
 }

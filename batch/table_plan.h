@@ -34,7 +34,7 @@ struct TableChange {
 };
 
 struct TablePlan {
-  std::vector<TableChange> changes;  // in the list's order, then the pruned in the table's
+  std::vector<TableChange> changes;  // in the list's order, then the pruned by IP address
   std::size_t unchanged = 0;         // entries that already stand as the list has them
   std::size_t not_there = 0;         // with delete: listed entries the table does not hold
 };

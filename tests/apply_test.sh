@@ -5,8 +5,14 @@
 # removes a stale station entry and leaves an Ethernet card's alone; --dry-run leaves the table
 # as it was; --delete empties what the list put there; a missing device, a change refused
 # for want of privilege, and one refused on its own (REFUSE-ONE-CHANGE, a library loaded before
-# libnl, turns its acknowledgement into EINVAL), fail with their lines. Needs root (unshare
-# --net); elsewhere it says so and is skipped, except under CI=true, where it fails.
+# libnl, turns its acknowledgement into EINVAL), fail with their lines. Then the marks: what
+# --apply makes carries neighbour protocol 44, --prune removes marked tactical names and
+# leaves unmarked entries of no callsign shape, --export gives the list back and its apply
+# changes nothing, an empty list with --prune is refused; a replace says the state it found;
+# another device's entry is not this one's; a device with ARP off is refused; a lost report
+# still lets all 10,000 changes be made; of two applies at once one is refused; and a device
+# deleted during an apply is said in one line. Needs root (unshare --net); elsewhere it says
+# so and is skipped, except under CI=true, where it fails.
 # Usage: apply_test.sh BATCH-PROGRAM REFUSE-ONE-CHANGE
 set -euo pipefail
 batch=$1
@@ -35,6 +41,11 @@ G4XYZ    3 44.131.91.3
 K1ABC    1 44.131.91.9
 LIST
 sed 's/^G4XYZ    3/G4XYZ    4/' net.txt >moved.txt
+cat >tactical.txt <<'LIST'
+BBS      1 44.131.91.10
+NODE1    2 44.131.91.11
+N0CALL-7 2 44.131.91.2
+LIST
 
 unshare --net bash -euo pipefail -c '
   cd "$WORK"
@@ -75,6 +86,93 @@ for e in json.load(sys.stdin):
   step one change refused
   LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=2 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
+
+  # What --apply makes carries its mark, and --prune removes what carries it whatever its name;
+  # by hand, only PERMANENT entries of callsign-shaped stations.
+  ip neigh flush dev radio0 nud all
+  ip neigh replace 44.131.91.50 lladdr 00:11:22:33:44:55 dev radio0 nud permanent
+  ip neigh replace 44.131.91.53 lladdr 82:84:34:38:3c:40 dev radio0 nud permanent
+  step marked;         "$BATCH" --apply -D radio0 tactical.txt
+  ip -j neigh show dev radio0 | python3 -c "
+import json, sys
+for e in sorted(json.load(sys.stdin), key=lambda e: e[\"dst\"]):
+    print(e[\"dst\"], \"proto\", e.get(\"protocol\", \"none\"))
+"
+  step export;         "$BATCH" --export -D radio0 | tee exported.txt
+  step export applied; "$BATCH" --apply -D radio0 exported.txt
+  step tactical pruned; "$BATCH" --apply --prune -D radio0 net.txt; table
+  step empty list with prune
+  "$BATCH" --apply --prune -D radio0 - </dev/null 2>&1 || echo "exit $?"
+  table
+
+  # A replace says the state it found, and an entry that holds the station address but is only
+  # STALE is made PERMANENT.
+  ip neigh flush dev radio0 nud all
+  ip neigh replace 44.131.91.2 lladdr 02:00:00:00:00:01 dev radio0 nud stale
+  ip neigh replace 44.131.91.3 lladdr 02:00:00:00:00:02 dev radio0 nud reachable
+  ip neigh replace 44.131.91.9 lladdr 96:62:2c:30:34:00 dev radio0 nud stale
+  step states;         "$BATCH" --apply --dry-run -D radio0 net.txt
+
+  # An entry of another device for the same address is not one of this device.
+  ip tuntap add dev radio1 mode tap
+  ip link set radio1 up
+  ip neigh flush dev radio0 nud all
+  ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio1 nud permanent
+  step another device; "$BATCH" --apply --dry-run -D radio0 net.txt
+
+  step arp off
+  ip tuntap add dev d0 mode tap
+  ip link set d0 arp off
+  "$BATCH" --apply -D d0 net.txt 2>&1 || echo "exit $?"
+
+  # A lost report: every change is still made, then the loss is said.
+  step report lost
+  python3 -c "
+for i in range(10000):
+    print(\"N0CALL-7 2 44.0.%d.%d\" % (i // 250, 1 + i % 250))
+" >many.txt
+  ip neigh flush dev radio0 nud all
+  { "$BATCH" --apply -D radio0 many.txt 2>lost.err || echo "exit $?" >lost.status; } |
+    head -n 1
+  cat lost.status lost.err
+  echo "$(ip neigh show dev radio0 | grep -c PERMANENT) entries"
+
+  # Two at once: one is refused, and the table holds the list of the other.
+  step two at once
+  ip neigh flush dev radio0 nud all
+  python3 -c "
+for i in range(30000):
+    print(\"G4XYZ 3 44.1.%d.%d\" % (i // 250, 1 + i % 250))
+" >first.txt
+  "$BATCH" --apply --prune -D radio0 first.txt >first.out 2>&1 &
+  first=$!
+  for _ in $(seq 200); do
+    [ "$(ip neigh show dev radio0 | head -n 2 | wc -l)" -ge 2 ] && break
+    sleep 0.01
+  done
+  "$BATCH" --apply --prune -D radio0 many.txt 2>&1 | sed "s/(process [0-9]*)/(process N)/" ||
+    true
+  wait "$first"
+  tail -n 1 first.out
+  echo "$(ip neigh show dev radio0 | grep -c "44\.1\.") of the first list"
+
+  # The device deleted during an apply: one line for all that was left.
+  step device gone
+  ip neigh flush dev radio0 nud all
+  python3 -c "
+for i in range(60000):
+    print(\"K1ABC 1 44.2.%d.%d\" % (i // 250, 1 + i % 250))
+" >gone.txt
+  "$BATCH" --apply -D radio0 gone.txt >/dev/null 2>gone.err &
+  applying=$!
+  for _ in $(seq 200); do
+    [ "$(ip neigh show dev radio0 | head -n 2 | wc -l)" -ge 2 ] && break
+    sleep 0.01
+  done
+  ip link del radio0
+  wait "$applying" || echo "exit $?"
+  wc -l <gone.err
+  sed "s/; [0-9]* changes not made/; N changes not made/" gone.err
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'
@@ -138,6 +236,67 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged, 1 failed
 exit 1
+== marked
+add 44.131.91.10 84:84:74:00:00:00 BBS port 1
+add 44.131.91.11 9c:9e:39:3c:08:00 NODE1 port 2
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+radio0: 3 added, 0 replaced, 0 removed, 0 unchanged
+44.131.91.10 proto 44
+44.131.91.11 proto 44
+44.131.91.2 proto 44
+44.131.91.50 proto none
+44.131.91.53 proto none
+== export
+N0CALL-7 2 44.131.91.2
+BBS 1 44.131.91.10
+NODE1 2 44.131.91.11
+== export applied
+radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+== tactical pruned
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+remove 44.131.91.10 84:84:74:00:00:00 BBS port 1
+remove 44.131.91.11 9c:9e:39:3c:08:00 NODE1 port 2
+radio0: 2 added, 0 replaced, 2 removed, 1 unchanged
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT
+44.131.91.50 00:11:22:33:44:55 PERMANENT
+44.131.91.53 82:84:34:38:3c:40 PERMANENT
+44.131.91.9 96:62:2c:30:34:00 PERMANENT
+== empty list with prune
+callsign-arp-batch: radio0: the list is empty; --prune would remove every station entry
+exit 1
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT
+44.131.91.50 00:11:22:33:44:55 PERMANENT
+44.131.91.53 82:84:34:38:3c:40 PERMANENT
+44.131.91.9 96:62:2c:30:34:00 PERMANENT
+== states
+replace 44.131.91.2 9c:60:37:2e:5a:58 (was 02:00:00:00:00:01 STALE) N0CALL-7 port 2
+replace 44.131.91.3 8e:68:88:8d:90:00 (was 02:00:00:00:00:02 REACHABLE) G4XYZ port 3
+replace 44.131.91.9 96:62:2c:30:34:00 (was 96:62:2c:30:34:00 STALE) K1ABC port 1
+radio0 (dry run): 0 to add, 3 to replace, 0 to remove, 0 unchanged
+== another device
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0 (dry run): 3 to add, 0 to replace, 0 to remove, 0 unchanged
+== arp off
+callsign-arp-batch: d0: not a device with six-byte hardware addresses
+exit 1
+== report lost
+add 44.0.0.1 9c:60:37:2e:5a:58 N0CALL-7 port 2
+exit 1
+callsign-arp-batch: write error: Broken pipe
+10000 entries
+== two at once
+callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
+radio0: 30000 added, 0 replaced, 0 removed, 0 unchanged
+30000 of the first list
+== device gone
+exit 1
+1
+callsign-arp-batch: radio0 went away; N changes not made
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "--apply did not do what was expected" >&2
