@@ -87,13 +87,16 @@ done
 expect "--format=" callsign-arp-batch --fo
 expect "--delete --device=" callsign-arp-batch --de
 expect "ip" callsign-arp-batch --format i
-expect "netsh" callsign-arp-batch -f n
+expect "netsh networkd" callsign-arp-batch -f n
 expect "powershell" callsign-arp-batch --format=p
 expect "lo" callsign-arp-batch --device l
 expect "lo" callsign-arp-batch --device=l
 expect "net-2.txt net.txt" callsign-arp-batch -f ip net
 expect "--delete --device= --dry-run" callsign-arp-batch --d
 expect "--apply" callsign-arp-batch --ap
+expect "--watch" callsign-arp-batch --apply --w
+expect "--export" callsign-arp-batch --ex
+expect "networkd" callsign-arp-batch -f netw
 expect "--prune" callsign-arp-batch --apply -D radio0 --pr
 expect "--all" callsign-arp-lookup --a
 expect "net-2.txt net.txt" callsign-arp-lookup -a n

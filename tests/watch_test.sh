@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# callsign-arp-batch --apply --watch against the real kernel, in a network namespace of its
+# own: a table of events, each followed by the table read back with `ip -j neigh` (an
+# independent reader) once it settles: the device missing at the start, then made; an entry
+# deleted by hand; the link down and up; the device deleted and made again (another index);
+# a one-shot --apply meanwhile (refused); a changed list and SIGHUP (exactly the difference);
+# a wrong list and SIGHUP (the list in force stays, one error line, still running); SIGTERM
+# (exit 0); and a watcher killed with SIGKILL (the next apply takes the lock). Also that
+# `ip neigh` names the entries' protocol from the rt_protos.d file installed beside the
+# programs, and that the unit file passes `systemd-analyze verify`. Needs root (unshare);
+# elsewhere it says so and is skipped, except under CI=true, where it fails.
+# Usage: watch_test.sh BATCH-PROGRAM SOURCE-FOLDER
+set -euo pipefail
+batch=$1
+source_folder=$(realpath "$2")
+
+# shellcheck source=tests/test_support.sh
+source "$(dirname "$0")/test_support.sh"
+require_network_namespace
+probe=$("$batch" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
+if [[ $probe != *six-byte* ]]; then
+  skip_or_fail "this callsign-arp-batch was built without --apply"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export BATCH=$batch WORK=$work SOURCE=$source_folder
+cd "$work"
+cat >net.txt <<'LIST'
+N0CALL-7 2 44.131.91.2
+G4XYZ    3 44.131.91.3
+BBS      1 44.131.91.10
+LIST
+
+unshare --net --mount bash -euo pipefail -c '
+  cd "$WORK"
+  # The protocol name as the package installs it, seen by this namespace alone.
+  mkdir protos
+  cp "$SOURCE/packaging/callsign-arp.conf" protos/
+  mount --bind protos /etc/iproute2/rt_protos.d
+  table() {
+    ip -j neigh show dev radio0 2>/dev/null | python3 -c "
+import json, sys
+for e in json.load(sys.stdin):
+    print(e[\"dst\"], e.get(\"lladdr\", \"-\"), \" \".join(e.get(\"state\", [])),
+          e.get(\"protocol\", \"-\"))
+" | sort
+  }
+  # settle WANTED: the table as WANTED says, within two seconds.
+  settle() {
+    for _ in $(seq 200); do
+      [ "$(table)" = "$1" ] && return 0
+      sleep 0.01
+    done
+    return 1
+  }
+  step() { echo "== $*"; }
+  full="44.131.91.10 84:84:74:00:00:00 PERMANENT callsign-arp
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT callsign-arp"
+  made() {
+    ip tuntap add dev radio0 mode tap
+    ip link set radio0 up
+  }
+  # lines N: the watcher has said N lines, within two seconds.
+  lines() {
+    for _ in $(seq 200); do
+      [ "$(wc -l <watch.out)" -ge "$1" ] && return 0
+      sleep 0.01
+    done
+    return 1
+  }
+
+  "$BATCH" --apply --watch --prune --device=radio0 net.txt >watch.out 2>watch.err &
+  watcher=$!
+  lines 1
+  step missing at the start;  cat watch.out
+  made
+  settle "$full" && echo "the list is in the table"
+  step entry deleted
+  ip neigh del 44.131.91.2 dev radio0
+  settle "$full" && echo "the list is in the table"
+  step link down and up
+  ip link set radio0 down
+  ip link set radio0 up
+  settle "$full" && echo "the list is in the table"
+  step device made again
+  ip link del radio0
+  made
+  settle "$full" && echo "the list is in the table"
+  step one-shot apply meanwhile
+  "$BATCH" --apply -D radio0 net.txt 2>&1 | sed "s/(process [0-9]*)/(process N)/" || true
+  step changed list
+  said=$(wc -l <watch.out)
+  sed -i "/^BBS/d; s/^G4XYZ    3/G4XYZ    4/" net.txt
+  echo "K1ABC 1 44.131.91.9" >>net.txt
+  kill -HUP "$watcher"
+  settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
+44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
+44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the new list is in the table"
+  lines $((said + 5))
+  tail -n +$((said + 1)) watch.out
+  step wrong list
+  cp net.txt good.txt
+  echo "AB 99 44.0.0.1" >>net.txt
+  kill -HUP "$watcher"
+  for _ in $(seq 200); do
+    [ "$(wc -l <watch.err)" -ge 2 ] && break
+    sleep 0.01
+  done
+  cat watch.err
+  ip neigh del 44.131.91.9 dev radio0
+  settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
+44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
+44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
+  step terminated
+  kill -TERM "$watcher"
+  wait "$watcher" && echo "exit 0"
+  step killed
+  cp good.txt net.txt
+  "$BATCH" --apply --watch -D radio0 net.txt >/dev/null 2>&1 &
+  watcher=$!
+  sleep 0.2
+  kill -KILL "$watcher"
+  { wait "$watcher"; } 2>/dev/null || true
+  "$BATCH" --apply -D radio0 net.txt
+' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
+
+cat >expected.txt <<'EXPECTED'
+== missing at the start
+waiting for radio0
+the list is in the table
+== entry deleted
+the list is in the table
+== link down and up
+the list is in the table
+== device made again
+the list is in the table
+== one-shot apply meanwhile
+callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
+== changed list
+the new list is in the table
+read the lists again: 3 stations
+replace 44.131.91.3 8e:68:89:8d:90:00 (was 8e:68:88:8d:90:00) G4XYZ port 4
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+remove 44.131.91.10 84:84:74:00:00:00 BBS port 1
+radio0: 1 added, 1 replaced, 1 removed, 1 unchanged
+== wrong list
+net.txt:4: port is not a number from 1 to 16: '99'
+callsign-arp-batch: the lists in force stay
+the list in force is kept
+== terminated
+exit 0
+== killed
+radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+EXPECTED
+if ! diff -u expected.txt got.txt; then
+  echo "--watch did not do what was expected" >&2
+  exit 1
+fi
+
+# The whole report of the watch, through the events above.
+echo "--watch: every event as expected"
+
+if command -v systemd-analyze >/dev/null; then
+  mkdir units
+  sed "s|@CMAKE_INSTALL_FULL_BINDIR@|$(dirname "$(realpath "$batch")")|" \
+    "$source_folder/packaging/callsign-arp@.service.in" >units/callsign-arp@.service
+  (cd units && systemd-analyze verify --man=no callsign-arp@radio0.service) ||
+    { echo "systemd-analyze verify refuses the unit" >&2; exit 1; }
+  exposure=$(cd units && systemd-analyze security --offline=true --no-pager \
+               callsign-arp@radio0.service | sed -n 's/.*Overall exposure level for .*: \([0-9.]*\).*/\1/p')
+  if ! awk -v e="$exposure" 'BEGIN { exit !(e != "" && e <= 1.5) }'; then
+    echo "the unit's exposure is $exposure, above 1.5" >&2
+    exit 1
+  fi
+  echo "the unit passes systemd-analyze verify, with an exposure of $exposure"
+else
+  skip_or_fail "systemd-analyze is missing: the unit was not verified"
+fi
