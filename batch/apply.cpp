@@ -115,13 +115,10 @@ std::string summary(const char* device, const TablePlan& plan, const Counts& cou
   return line + '\n';
 }
 
-// A line of the report; a watch's goes out at once, for the journal.
-void say(const ApplySettings& settings, const std::string& line) {
-  write_output(line.data(), line.size());
-  if (settings.watch) {
-    flush_output();
-  }
-}
+// A line of the report. A watch's go out as their round ends (for the journal, which has
+// them within the round's few milliseconds), not a write each: on a device made again, a
+// write for each of its thousands of entries would be a fifth of the round.
+void say(const ApplySettings&, const std::string& line) { write_output(line.data(), line.size()); }
 
 // Makes the plan's changes, each said as it is made.
 RoundEnd make_changes(const char* program, const ApplySettings& settings, NeighbourTable* table,
@@ -164,6 +161,7 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
     say(settings, change_line(change));
   }
   say(settings, summary(settings.device, plan, counts, settings));
+  flush_output();
   return end;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // Events come in bursts (a link going down takes every entry with it, and a round's own
 // changes come back as events): a round waits this long after the first of them.
-constexpr int kSettleMilliseconds = 20;
+constexpr int kSettleMilliseconds = 5;
 
 std::int64_t now_milliseconds() {
   timespec now{};
