@@ -7,7 +7,8 @@
 # a wrong list and SIGHUP (the list in force stays, one error line, still running); SIGTERM
 # (exit 0); and a watcher killed with SIGKILL (the next apply takes the lock). Also that
 # `ip neigh` names the entries' protocol from the rt_protos.d file installed beside the
-# programs, and that the unit file passes `systemd-analyze verify`. Needs root (unshare);
+# programs, that the service manager is told READY=1 after the first apply, and that the unit
+# file passes `systemd-analyze verify` with an exposure of at most 1.5. Needs root (unshare);
 # elsewhere it says so and is skipped, except under CI=true, where it fails.
 # Usage: watch_test.sh BATCH-PROGRAM SOURCE-FOLDER
 set -euo pipefail
@@ -65,7 +66,7 @@ for e in json.load(sys.stdin):
   # lines N: the watcher has said N lines, within two seconds.
   lines() {
     for _ in $(seq 200); do
-      [ "$(wc -l <watch.out)" -ge "$1" ] && return 0
+      [ "$(wc -l <"${2:-watch.out}")" -ge "$1" ] && return 0
       sleep 0.01
     done
     return 1
@@ -124,6 +125,28 @@ for e in json.load(sys.stdin):
   kill -KILL "$watcher"
   { wait "$watcher"; } 2>/dev/null || true
   "$BATCH" --apply -D radio0 net.txt
+  step ready
+  # What the service manager is told, on a socket of its kind: ready once the first apply is
+  # done, and stopping at the end.
+  python3 -c "
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+s.settimeout(5)
+open(sys.argv[1] + \".bound\", \"w\").close()
+for _ in range(2):
+    print(s.recv(4096).decode())
+" "$WORK/notify.sock" >notify.out &
+  listener=$!
+  for _ in $(seq 200); do [ -e notify.sock.bound ] && break; sleep 0.01; done
+  ip neigh del 44.131.91.2 dev radio0
+  NOTIFY_SOCKET=$WORK/notify.sock "$BATCH" --apply --watch -D radio0 net.txt >ready.out &
+  watcher=$!
+  lines 2 ready.out
+  kill -TERM "$watcher"
+  wait "$watcher"
+  wait "$listener"
+  cat ready.out notify.out
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'
@@ -153,6 +176,11 @@ the list in force is kept
 exit 0
 == killed
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+== ready
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
+READY=1
+STOPPING=1
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "--watch did not do what was expected" >&2
