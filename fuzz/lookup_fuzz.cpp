@@ -12,6 +12,7 @@
 #include "lookup/line_annotator.h"
 #include "lookup/lookup.h"
 #include "tests/support/annotated_whole.h"
+#include "tests/support/count_of.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ std::string without_added_members(std::string text) {
     text.erase(start - 1, end + 1 - (start - 1));
   }
   return text;
-}
-
-std::size_t count_of(std::string_view text, std::string_view word) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos;
-       at = text.find(word, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ refuse_one_change=$2
 # shellcheck source=tests/test_support.sh
 source "$(dirname "$0")/test_support.sh"
 require_network_namespace
-probe=$("$batch" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
-if [[ $probe != *six-byte* ]]; then
-  skip_or_fail "this callsign-arp-batch was built without --apply"
-fi
+require_apply_build "$batch"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -15,6 +15,7 @@
 #include "lookup/lookup.h"
 #include "lookup/run_finder.h"
 #include "tests/support/annotated_whole.h"
+#include "tests/support/count_of.h"
 
 namespace {
 
@@ -126,15 +127,6 @@ TEST(LookupStream, BlanksBeforeTheFirstOtherBytePassOnAtOnce) {
             "\xEF\xBB\xBF{\"a\": \"9c:60:37:2e:5a:58\", \"station\": {\"callsign\": \"N0CALL\", "
             "\"ssid\": 7, \"port\": 2}}\n");
   finish_look_up(lookup, out);
-}
-
-std::size_t count_of(std::string_view text, std::string_view word) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos;
-       at = text.find(word, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // A line that does not end holds its names up to a bound; past it they are written where the

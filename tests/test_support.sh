@@ -16,3 +16,10 @@ require_network_namespace() {
   unshare --net true 2>/dev/null ||
     skip_or_fail "cannot make a network namespace here (unshare --net needs root)"
 }
+
+# The batch tool at $1 reaches a neighbour table; a build without libnl is skipped.
+require_apply_build() {
+  local probe
+  probe=$("$1" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
+  [[ $probe == *six-byte* ]] || skip_or_fail "this callsign-arp-batch was built without --apply"
+}
