@@ -16,10 +16,15 @@ trap 'rm -rf "$work"' EXIT
 run() {
   local name=$1
   shift
-  timeout "$seconds" "$@" 2>/dev/null | tee >(wc -c >"$work/in") |
+  rm -f "$work/in"
+  timeout "$seconds" "$@" 2>/dev/null | tee >(wc -c >"$work/in.part" && mv "$work/in.part" "$work/in") |
     (ulimit -v 65536 && exec "$lookup" -a) | wc -c >"$work/out"
   local status=${PIPESTATUS[2]}
-  sleep 0.1  # for the count of the input
+  # The count of the input comes from a process of its own: waited for, a few seconds at most.
+  for _ in $(seq 500); do
+    [ -s "$work/in" ] && break
+    sleep 0.01
+  done
   local in out
   in=$(cat "$work/in") out=$(cat "$work/out")
   # Names may be added, but nothing is lost: the output is no shorter than the input.

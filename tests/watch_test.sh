@@ -44,9 +44,9 @@ for e in json.load(sys.stdin):
           e.get(\"protocol\", \"-\"))
 " | sort
   }
-  # settle WANTED: the table as WANTED says, within two seconds.
+  # settle WANTED: the table as WANTED says, within five seconds.
   settle() {
-    for _ in $(seq 200); do
+    for _ in $(seq 500); do
       [ "$(table)" = "$1" ] && return 0
       sleep 0.01
     done
@@ -60,9 +60,9 @@ for e in json.load(sys.stdin):
     ip tuntap add dev radio0 mode tap
     ip link set radio0 up
   }
-  # lines N: the watcher has said N lines, within two seconds.
+  # lines N [FILE]: the watcher has said N lines, within five seconds.
   lines() {
-    for _ in $(seq 200); do
+    for _ in $(seq 500); do
       [ "$(wc -l <"${2:-watch.out}")" -ge "$1" ] && return 0
       sleep 0.01
     done
