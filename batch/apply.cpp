@@ -1,7 +1,6 @@
 #include "batch/apply.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "batch/ipv4_address.h"
 #include "batch/neighbour_table.h"
 #include "cli/output.h"
+#include "cli/streams.h"
 #include "encoding/address_text.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
@@ -229,7 +229,7 @@ int apply_to_table(const char* program, const ApplySettings& settings, const Sta
     return 1;
   }
   // A lost report still lets every change be made; the loss is said at the end.
-  std::signal(SIGPIPE, SIG_IGN);
+  survive_broken_pipe();
   DeviceLock lock;
   if (!settings.dry_run && !lock_device_table(program, settings.device, lock)) {
     return 1;

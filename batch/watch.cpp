@@ -14,6 +14,7 @@
 #include "batch/neighbour_table.h"
 #include "batch/service_notify.h"
 #include "cli/output.h"
+#include "cli/streams.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -90,7 +91,7 @@ int watch_table(const char* program, const ApplySettings& settings, StationList 
   if (!prune_may_take(program, settings, list)) {
     return 1;
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  survive_broken_pipe();
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGHUP);

@@ -27,6 +27,10 @@ void close_input(InputFile& file);
 // mode.
 void use_binary_output();
 
+// A write to a closed pipe fails with EPIPE instead of ending the process, so that a run whose
+// work is more than its report (an apply) finishes that work; the loss is still said.
+void survive_broken_pipe();
+
 // The errno value for a write to standard output that failed with `error`, mended where the C
 // runtime names the reason wrongly: Windows' says "Invalid argument" for a broken pipe.
 int output_error_reason(int error);

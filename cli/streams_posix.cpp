@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "cli/streams.h"
@@ -44,5 +45,7 @@ void close_input(InputFile& file) {
 
 // POSIX streams have no text mode.
 void use_binary_output() {}
+
+void survive_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 int output_error_reason(int error) { return error; }

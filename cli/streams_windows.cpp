@@ -69,3 +69,6 @@ int output_error_reason(int error) {
   }
   return error;
 }
+
+// A write to a closed pipe fails on Windows already; no signal ends the process.
+void survive_broken_pipe() {}
