@@ -117,7 +117,7 @@ int watch_table(const char* program, const ApplySettings& settings, StationList 
   Watch watch{program, settings, std::move(list)};
   bool going = run_round(watch, true);
   notify_service("READY=1");
-  int status = 0;
+  int status = going ? 0 : 1;
   while (going) {
     pollfd waits[3] = {{table_events_descriptor(events), POLLIN, 0},
                        {signal_descriptor, POLLIN, 0},

@@ -22,6 +22,10 @@ require_apply_build "$batch"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program runs as an unprivileged user too: a copy that user may run, a list it may read.
+chmod 755 "$work"
+cp "$batch" "$work/callsign-arp-batch"
+batch=$work/callsign-arp-batch
 export BATCH=$batch WORK=$work SOURCE=$source_folder
 cd "$work"
 cat >net.txt <<'LIST'
@@ -144,6 +148,10 @@ for _ in range(2):
   wait "$watcher"
   wait "$listener"
   cat ready.out notify.out
+  step without privilege
+  ip neigh del 44.131.91.2 dev radio0
+  timeout 10 setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
+    --bounding-set=-all "$BATCH" --apply --watch -D radio0 net.txt 2>&1 || echo "exit $?"
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'
@@ -178,6 +186,10 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 READY=1
 STOPPING=1
+== without privilege
+callsign-arp-batch: cannot change the neighbour table of radio0: Operation not permitted (run as root)
+radio0: 0 added, 0 replaced, 0 removed, 2 unchanged, 1 failed
+exit 1
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "--watch did not do what was expected" >&2
