@@ -91,7 +91,10 @@ for e in json.load(sys.stdin):
   made
   settle "$full" && echo "the list is in the table"
   step one-shot apply meanwhile
-  "$BATCH" --apply -D radio0 net.txt 2>&1 | sed "s/(process [0-9]*)/(process N)/" || true
+  # Each is told who holds the lock, more of them than the questions the lock keeps waiting.
+  for _ in $(seq 24); do
+    "$BATCH" --apply -D radio0 net.txt 2>&1 | sed "s/(process $watcher)/(process N)/" || true
+  done | sort | uniq -c | sed "s/^ *//"
   step changed list
   said=$(wc -l <watch.out)
   sed -i "/^BBS/d; s/^G4XYZ    3/G4XYZ    4/" net.txt
@@ -165,7 +168,7 @@ the list is in the table
 == device made again
 the list is in the table
 == one-shot apply meanwhile
-callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
+24 callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
 == changed list
 the new list is in the table
 read the lists again: 3 stations
