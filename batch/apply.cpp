@@ -198,7 +198,7 @@ bool prune_may_take(const char* program, const ApplySettings& settings, const St
 }
 
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
-                     bool quiet, int& device_index) {
+                     bool quiet, int& device_index, RoundHooks& hooks) {
   const std::string device = quoted_file_name(settings.device);
   std::string error;
   TableFault fault = TableFault::kNone;
@@ -217,8 +217,15 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
   device_index = neighbour_table_device_index(table);
   const TablePlan plan = plan_table_changes(list, entries, settings.mode, settings.prune);
   RoundEnd end = RoundEnd::kDone;
-  if (!quiet || !plan.changes.empty()) {
+  hooks.changed = !plan.changes.empty();
+  if (hooks.changed && hooks.changing != nullptr) {
+    hooks.changing(hooks.context, true);
+  }
+  if (!quiet || hooks.changed) {
     end = make_changes(program, settings, table, plan);
+  }
+  if (hooks.changed && hooks.changing != nullptr) {
+    hooks.changing(hooks.context, false);
   }
   close_neighbour_table(table);
   return end;
@@ -235,7 +242,8 @@ int apply_to_table(const char* program, const ApplySettings& settings, const Sta
     return 1;
   }
   int device_index = 0;
-  const RoundEnd end = apply_round(program, settings, list, false, device_index);
+  RoundHooks hooks;
+  const RoundEnd end = apply_round(program, settings, list, false, device_index, hooks);
   release_device_lock(lock);
   const int status = finish_output(program);
   return end == RoundEnd::kDone ? status : 1;

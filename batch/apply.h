@@ -39,9 +39,15 @@ enum class RoundEnd {
   kNotPermitted,  // changes are refused for want of privilege; said
   kUnread,        // the table could not be read; said
 };
-// `device_index` gets the device's index where it was found.
+// `device_index` gets the device's index where it was found. `changing`, where given, is told
+// as the changes begin (true) and end (false), for a round that has any.
+struct RoundHooks {
+  void (*changing)(void* context, bool begin) = nullptr;
+  void* context = nullptr;
+  bool changed = false;  // set when the round had changes to make
+};
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
-                     bool quiet, int& device_index);
+                     bool quiet, int& device_index, RoundHooks& hooks);
 
 struct DeviceLock;
 // Takes the device's lock (device_lock.h); says why not and returns false when another holds

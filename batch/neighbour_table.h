@@ -60,4 +60,9 @@ struct EventsSeen {
 bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,
                        std::string& error);
 
+// Stops or starts the neighbour events, so that a watch is not sent its own changes back:
+// sending each of thousands of them to its socket is a fifth of what the changes cost.
+// Whatever happens meanwhile is not told: the table is to be read once they are on again.
+void hear_neighbour_events(TableEvents* events, bool on);
+
 void close_table_events(TableEvents* events);

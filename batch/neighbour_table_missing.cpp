@@ -45,4 +45,6 @@ bool read_table_events(TableEvents*, const char*, int, EventsSeen&, std::string&
   return false;
 }
 
+void hear_neighbour_events(TableEvents*, bool) {}
+
 void close_table_events(TableEvents*) {}

@@ -314,6 +314,14 @@ bool read_table_events(TableEvents* events, const char* device, int device_index
   }
 }
 
+void hear_neighbour_events(TableEvents* events, bool on) {
+  if (on) {
+    nl_socket_add_memberships(events->socket, RTNLGRP_NEIGH, 0);
+  } else {
+    nl_socket_drop_memberships(events->socket, RTNLGRP_NEIGH, 0);
+  }
+}
+
 void close_table_events(TableEvents* events) {
   nl_socket_free(events->socket);
   delete events;

@@ -38,6 +38,7 @@ struct Watch {
   bool round_due = false;
   std::int64_t round_at = 0;  // when the due round runs
   int device_index = 0;       // as the events last gave it
+  TableEvents* events = nullptr;
 };
 
 void say_line(const std::string& line) {
@@ -45,11 +46,21 @@ void say_line(const std::string& line) {
   flush_output();
 }
 
+void schedule_round(Watch& watch);
+
 // Returns false when the watch cannot go on.
 bool run_round(Watch& watch, bool first) {
   watch.round_due = false;
+  RoundHooks hooks;
+  hooks.context = watch.events;
+  hooks.changing = [](void* events, bool begin) {
+    hear_neighbour_events(static_cast<TableEvents*>(events), !begin);
+  };
   const RoundEnd end =
-      apply_round(watch.program, watch.settings, watch.list, !first, watch.device_index);
+      apply_round(watch.program, watch.settings, watch.list, !first, watch.device_index, hooks);
+  if (hooks.changed) {
+    schedule_round(watch);  // for what others changed while the events were off
+  }
   if (end == RoundEnd::kNoDevice) {
     if (!watch.waiting_said) {
       say_line("waiting for " + quoted_file_name(watch.settings.device) + "\n");
@@ -115,6 +126,7 @@ int watch_table(const char* program, const ApplySettings& settings, StationList 
   }
 
   Watch watch{program, settings, std::move(list)};
+  watch.events = events;
   bool going = run_round(watch, true);
   notify_service("READY=1");
   int status = going ? 0 : 1;

@@ -51,7 +51,8 @@ unshare --net bash -euo pipefail -c '
   # The watch: the device made again, and the time until the watcher has said its round is
   # done, read by bash itself from its report (mapfile is a builtin: no child to start).
   ip neigh flush dev radio0 nud permanent
-  "$BATCH" --apply --watch --device=radio0 "$WORK/list.txt" >"$WORK/watch.out" &
+  : >"$WORK/watch.out"
+  "$BATCH" --apply --watch --device=radio0 "$WORK/list.txt" >>"$WORK/watch.out" &
   watcher=$!
   said() { mapfile -t lines <"$WORK/watch.out"; echo "${#lines[@]}"; }
   until_said() { while [ "$(said)" -lt "$1" ]; do :; done; }

@@ -84,6 +84,14 @@ for e in json.load(sys.stdin):
   LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=2 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
 
+  # A dump that the table changed during is read again; one that never settles is an error.
+  step dump interrupted once
+  LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
+    echo "exit $?"
+  step dump interrupted always
+  LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=99 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
+    echo "exit $?"
+
   # What --apply makes carries its mark, and --prune removes what carries it whatever its name;
   # by hand, only PERMANENT entries of callsign-shaped stations.
   ip neigh flush dev radio0 nud all
@@ -232,6 +240,11 @@ callsign-arp-batch: cannot add 44.131.91.3 on radio0: Invalid input data or para
 add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged, 1 failed
+exit 1
+== dump interrupted once
+radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+== dump interrupted always
+callsign-arp-batch: radio0: the table kept changing while it was read
 exit 1
 == marked
 add 44.131.91.10 84:84:74:00:00:00 BBS port 1

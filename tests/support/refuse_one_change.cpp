@@ -2,6 +2,8 @@
 // change: the acknowledgement of the RTM_NEWNEIGH request numbered REFUSE_CHANGE (from 1)
 // comes back as EINVAL. The kernel has refused no IPv4 entry a TAP device was given, so the
 // path that reports a single refusal is shown this way; the change itself is still made.
+// With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
+// (NLM_F_DUMP_INTR), as when the table changes while it is read.
 
 #include <dlfcn.h>
 #include <linux/netlink.h>
@@ -43,9 +45,33 @@ extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
   return real(socket, message, flags);
 }
 
+namespace {
+
+// Marks the neighbours of the first INTERRUPT_DUMPS dumps as read while the table changed.
+void interrupt_dumps(nlmsghdr* first, int left) {
+  static int dumps_ended = 0;
+  const char* const interrupt = std::getenv("INTERRUPT_DUMPS");
+  if (interrupt == nullptr || dumps_ended >= std::atoi(interrupt)) {
+    return;
+  }
+  for (nlmsghdr* header = first; NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
+    if (header->nlmsg_type == NLMSG_DONE) {
+      ++dumps_ended;
+    } else if ((header->nlmsg_flags & NLM_F_MULTI) != 0) {
+      header->nlmsg_flags |= NLM_F_DUMP_INTR;
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" ssize_t recvmsg(int socket, msghdr* message, int flags) {
   static const auto real = next_definition<ssize_t (*)(int, msghdr*, int)>("recvmsg");
   const ssize_t received = real(socket, message, flags);
+  if (received > 0 && is_netlink(message) && message->msg_iovlen > 0) {
+    interrupt_dumps(static_cast<nlmsghdr*>(message->msg_iov[0].iov_base),
+                    static_cast<int>(received));
+  }
   if (!refusing || received <= 0 || !is_netlink(message) || message->msg_iovlen == 0) {
     return received;
   }
