@@ -2,7 +2,7 @@
 # callsign-arp-batch --apply --watch against the real kernel, in a network namespace of its
 # own: a table of events, each followed by the table read back with `ip -j neigh` (an
 # independent reader) once it settles: the device missing at the start, then made; an entry
-# deleted by hand; the link down and up; the device deleted and made again (another index);
+# deleted by hand, and one changed; the link down and up; the device deleted and made again (another index);
 # a one-shot --apply meanwhile (refused); a changed list and SIGHUP (exactly the difference);
 # a wrong list and SIGHUP (the list in force stays, one error line, still running); SIGTERM
 # (exit 0); and a watcher killed with SIGKILL (the next apply takes the lock). Also that
@@ -81,6 +81,9 @@ for e in json.load(sys.stdin):
   settle "$full" && echo "the list is in the table"
   step entry deleted
   ip neigh del 44.131.91.2 dev radio0
+  settle "$full" && echo "the list is in the table"
+  step entry changed
+  ip neigh replace 44.131.91.3 lladdr 02:00:00:00:00:03 dev radio0 nud permanent
   settle "$full" && echo "the list is in the table"
   step link down and up
   ip link set radio0 down
@@ -162,6 +165,8 @@ cat >expected.txt <<'EXPECTED'
 waiting for radio0
 the list is in the table
 == entry deleted
+the list is in the table
+== entry changed
 the list is in the table
 == link down and up
 the list is in the table
