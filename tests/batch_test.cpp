@@ -495,6 +495,58 @@ TEST(BatchUtf16, FaultsAreReportedReadably) {
   }
 }
 
+// Lines beyond ASCII, marks where no mark belongs, and counts of fields, each as the reader
+// takes it: good, or the line said with what is wrong.
+TEST(BatchList, TakesWhatIsTextAndRefusesWhatIsNot) {
+  const std::string le = "\xFF\xFE";
+  const auto units = [](std::initializer_list<unsigned> values) {
+    std::string bytes;
+    for (const unsigned unit : values) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  const std::string station = utf16("N0CALL 2 44.0.0.1 # ", false).substr(2);
+  const std::string line_end = units({'\n'});
+  const std::string taken = "ARP -s 44.0.0.1 9c:60:35:2c:58:58\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string out;
+    std::string errors;
+  } cases[] = {
+      {"utf16_hangul_in_a_comment", le + station + units({0xD55C}) + line_end, taken, ""},
+      {"utf16_pair_in_a_comment", le + station + units({0xDBFF, 0xDC00}) + line_end, taken, ""},
+      {"utf16_lone_low_surrogate", le + station + units({0xDFFF}) + line_end, "",
+       "-:1: UTF-16 text holds a lone surrogate: 'N0CALL 2 44.0.0.1 # \\uDFFF'\n"},
+      {"utf16_odd_length_ending_in_nul", le + station + line_end + std::string(1, '\0'), taken,
+       "-:2: UTF-16 text ends in the middle of a character: '\\x00'\n"},
+      // A surrogate's bytes in UTF-8 are no UTF-16 fault: a comment holds what it holds.
+      {"utf8_surrogate_bytes_in_a_comment", "N0CALL 2 44.0.0.1 # \xED\xA0\x80\n", taken, ""},
+      {"mark_at_the_start_of_line_2",
+       "N0CALL 2 44.0.0.1\n\xEF\xBB\xBF"
+       "AB 2 44.0.0.2\n",
+       "", "-:2: callsign is not 1 to 6 letters and digits: '\\uFEFFAB'\n"},
+      {"a_second_mark",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "AB 2 44.0.0.2\n",
+       "", "-:1: callsign is not 1 to 6 letters and digits: '\\uFEFFAB'\n"},
+      {"five_fields", "a b c d e\n", "",
+       "-:1: line has 5 fields where 3 are expected: 'a b c d e'\n"},
+      // After a line too long, the lines after it are still read and checked.
+      {"wrong_line_after_a_long_one", std::string(5000, 'x') + "\nAB 99 44.0.0.1\n", "",
+       "-:1: line is longer than 4096 bytes: '" + std::string(80, 'x') +
+           "'...\n-:2: port is not a number from 1 to 16: '99'\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = run_batch({}, c.bytes);
+    EXPECT_EQ(result.out, c.errors.empty() ? console_text(c.out) : "") << c.name;
+    EXPECT_EQ(result.err, console_text(c.errors)) << c.name;
+    EXPECT_EQ(result.exit_status, c.errors.empty() ? 0 : 1) << c.name;
+  }
+}
+
 TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
   const std::string kWildcards =
       "--device: a PowerShell interface name has no wildcard (* ? [ ] `), which "

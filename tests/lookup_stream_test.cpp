@@ -90,6 +90,18 @@ const std::string kFixtures[] = {
     "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65530, 'x') + "\"}",
     "{\"b\": \"9c:60:37:2e:5a:58\", \"c\": \"" + std::string(65540, 'x') + "\"}",
     utf16("[{\"b\": \"9c:60:37:2e:5a:58\"}] x 8e-68-2c-30-34-00", true),
+    // An integer, and a CR, that any read may split; nested objects whose outer address is
+    // held past the limit while the inner one's is not.
+    "{\"a\": 12, \"mac\": \"9c:60:35:2c:58:58\"}",
+    "9c:60:35:2c:58:58\rx    N0CALL port 2\n",
+    "{\"mac\":\"9c:60:35:2c:58:58\",\"x\":{\"p\":\"" + std::string(40000, 'x') +
+        "\",\"mac\":\"8e:68:88:8d:90:00\",\"q\":\"" + std::string(30000, 'y') + "\"}}",
+    // A key whose colon is on a later line; a key after 257 spaces; a CR after the line end.
+    "{\n  \"a\"\n: 1,\n    \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+    "{\n" + std::string(257, ' ') + "\"mac\": \"9c:60:35:2c:58:58\"}\n",
+    "{\n\r\"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+    // Runs that mix the forms, or have a group of three digits, are no address.
+    "9c60.35:c.5858 x\n9c:60:35:8:8:058 y\n",
     // Nested as deep as the reader goes, and one level deeper: then the text is a table's.
     std::string(kJsonDepthLimit - 1, '[') + "{\"b\": \"9c:60:37:2e:5a:58\"}" +
         std::string(kJsonDepthLimit - 1, ']') + "\n",
@@ -108,6 +120,62 @@ TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
       }
     }
   }
+}
+
+// The JSON grammar at the places where a reader most easily errs, and the "station" key told
+// by its decoded text.
+TEST(LookupJson, TellsJsonByItsGrammar) {
+  const std::string a = "\"9c:60:35:2c:58:58\"";
+  const struct {
+    std::string text;
+    bool json;
+    bool named;  // a station member is added
+  } cases[] = {
+      {"{\"a\": -01, \"mac\": " + a + "}", false, false},
+      {"1.e5", false, false},
+      {"1e-5", true, false},
+      {"[1.5e+3, -0, 0.25E-1]", true, false},
+      {"{\"a\": 1}{\"mac\": " + a + "}", false, false},
+      {"{\"mac\": " + a + "]", false, false},
+      {"{\"a\": \"x\\ty\", \"mac\": " + a + "}", true, true},
+      {"{\"statio\\n\": 1, \"mac\": " + a + "}", true, true},
+      {"{\"\\u0173tation\": 1, \"mac\": " + a + "}", true, true},
+      {"{\"statio\\u006e\": 1, \"mac\": " + a + "}", true, false},
+  };
+  for (const auto& c : cases) {
+    JsonStream json;
+    std::string out;
+    const std::size_t read = read_json(json, c.text, out);
+    finish_json(json, out);
+    EXPECT_EQ(is_complete_json(json), c.json) << c.text;
+    EXPECT_EQ(read == c.text.size(), c.json) << c.text;
+    const std::string looked = looked_up(c.text, c.text.size(), false);
+    EXPECT_EQ(looked.find("\"station\": {") != std::string::npos, c.named) << c.text;
+  }
+}
+
+// An object that closes exactly as far from its address as is held still gets its member,
+// also when its "}" begins a read.
+TEST(LookupJson, AnObjectClosingAtTheHoldLimitGetsItsMember) {
+  const std::string start = "{\"mac\": \"9c:60:35:2c:58:58\"";
+  const std::string filler_start = ", \"x\": \"";
+  const std::string filler_end = "\"";
+  const std::string text =
+      start + filler_start +
+      std::string(kJsonHoldLimit - filler_start.size() - filler_end.size(), 'y') + filler_end + "}";
+  const std::size_t close = text.size() - 1;
+  ASSERT_EQ(close - start.size(), kJsonHoldLimit);
+  for (const std::size_t piece : {std::size_t{4096}, close}) {
+    Lookup lookup = make_lookup(false);
+    std::string out;
+    look_up(lookup, std::string_view(text).substr(0, piece), out);
+    look_up(lookup, std::string_view(text).substr(piece), out);
+    finish_look_up(lookup, out);
+    EXPECT_NE(out.find("\"station\": {\"callsign\": \"N0CALL\""), std::string::npos) << piece;
+  }
+  // One byte further, it is given up.
+  const std::string further = text.substr(0, close) + " }";
+  EXPECT_EQ(looked_up(further, 4096, false).find("\"station\""), std::string::npos);
 }
 
 // The form is decided at the first byte other than blanks and marks; until then what comes
