@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -46,7 +47,12 @@ void say_line(const std::string& line) {
   flush_output();
 }
 
-void schedule_round(Watch& watch);
+void schedule_round(Watch& watch) {
+  if (!watch.round_due) {
+    watch.round_due = true;
+    watch.round_at = now_milliseconds() + kSettleMilliseconds;
+  }
+}
 
 // Returns false when the watch cannot go on.
 bool run_round(Watch& watch, bool first) {
@@ -58,8 +64,10 @@ bool run_round(Watch& watch, bool first) {
   };
   const RoundEnd end =
       apply_round(watch.program, watch.settings, watch.list, !first, watch.device_index, hooks);
-  if (hooks.changed) {
-    schedule_round(watch);  // for what others changed while the events were off
+  // Once more for what others changed while the events were off; not after changes that
+  // failed, which would only fail again, round after round.
+  if (hooks.changed && end == RoundEnd::kDone) {
+    schedule_round(watch);
   }
   if (end == RoundEnd::kNoDevice) {
     if (!watch.waiting_said) {
@@ -70,13 +78,6 @@ bool run_round(Watch& watch, bool first) {
   }
   watch.waiting_said = false;
   return end != RoundEnd::kNotPermitted && end != RoundEnd::kUnread;
-}
-
-void schedule_round(Watch& watch) {
-  if (!watch.round_due) {
-    watch.round_due = true;
-    watch.round_at = now_milliseconds() + kSettleMilliseconds;
-  }
 }
 
 // SIGHUP: the lists again, all or nothing.

@@ -10,10 +10,11 @@
 # programs, that the service manager is told READY=1 after the first apply, and that the unit
 # file passes `systemd-analyze verify` with an exposure of at most 1.5. Needs root (unshare);
 # elsewhere it says so and is skipped, except under CI=true, where it fails.
-# Usage: watch_test.sh BATCH-PROGRAM SOURCE-FOLDER
+# Usage: watch_test.sh BATCH-PROGRAM SOURCE-FOLDER REFUSE-CHANGES
 set -euo pipefail
 batch=$1
 source_folder=$(realpath "$2")
+refuse_changes=$(realpath "$3")
 
 # shellcheck source=tests/test_support.sh
 source "$(dirname "$0")/test_support.sh"
@@ -26,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$batch" "$work/callsign-arp-batch"
 batch=$work/callsign-arp-batch
-export BATCH=$batch WORK=$work SOURCE=$source_folder
+export BATCH=$batch WORK=$work SOURCE=$source_folder REFUSE_CHANGES=$refuse_changes
 cd "$work"
 cat >net.txt <<'LIST'
 N0CALL-7 2 44.131.91.2
@@ -154,8 +155,18 @@ for _ in range(2):
   wait "$watcher"
   wait "$listener"
   cat ready.out notify.out
-  step without privilege
+  step every change refused
+  # Refused changes are said once: the watch does not try them again and again by itself.
   ip neigh del 44.131.91.2 dev radio0
+  LD_PRELOAD=$REFUSE_CHANGES REFUSE_CHANGE=every "$BATCH" --apply --watch -D radio0 net.txt \
+    >refused.out 2>refused.err &
+  watcher=$!
+  lines 1 refused.out
+  sleep 1
+  kill -TERM "$watcher"
+  wait "$watcher" || echo "exit $?"
+  cat refused.out refused.err
+  step without privilege
   timeout 10 setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
     --bounding-set=-all "$BATCH" --apply --watch -D radio0 net.txt 2>&1 || echo "exit $?"
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
@@ -194,6 +205,9 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 READY=1
 STOPPING=1
+== every change refused
+radio0: 0 added, 0 replaced, 0 removed, 2 unchanged, 1 failed
+callsign-arp-batch: cannot add 44.131.91.2 on radio0: Invalid input data or parameter
 == without privilege
 callsign-arp-batch: cannot change the neighbour table of radio0: Operation not permitted (run as root)
 radio0: 0 added, 0 replaced, 0 removed, 2 unchanged, 1 failed

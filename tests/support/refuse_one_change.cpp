@@ -2,6 +2,8 @@
 // change: the acknowledgement of the RTM_NEWNEIGH request numbered REFUSE_CHANGE (from 1)
 // comes back as EINVAL. The kernel has refused no IPv4 entry a TAP device was given, so the
 // path that reports a single refusal is shown this way; the change itself is still made.
+// REFUSE_CHANGE=every has the kernel refuse them all itself (each request loses its device),
+// as a kernel that never takes an entry would.
 // With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
 // (NLM_F_DUMP_INTR), as when the table changes while it is read.
 
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -36,8 +39,13 @@ extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
   const char* const refuse = std::getenv("REFUSE_CHANGE");
   if (refuse != nullptr && is_netlink(message) && message->msg_iovlen > 0 &&
       message->msg_iov[0].iov_len >= sizeof(nlmsghdr)) {
-    const auto* header = static_cast<const nlmsghdr*>(message->msg_iov[0].iov_base);
-    if (header->nlmsg_type == RTM_NEWNEIGH && ++requests_seen == std::atoi(refuse)) {
+    auto* header = static_cast<nlmsghdr*>(message->msg_iov[0].iov_base);
+    const bool every = std::string_view(refuse) == "every";
+    if (every && header->nlmsg_type == RTM_NEWNEIGH &&
+        message->msg_iov[0].iov_len >= NLMSG_LENGTH(sizeof(ndmsg))) {
+      // No device named: the kernel itself refuses the entry, and makes none.
+      static_cast<ndmsg*>(NLMSG_DATA(header))->ndm_ifindex = 0;
+    } else if (header->nlmsg_type == RTM_NEWNEIGH && ++requests_seen == std::atoi(refuse)) {
       refused_sequence = header->nlmsg_seq;
       refusing = true;
     }
