@@ -113,11 +113,12 @@ for e in json.load(sys.stdin):
   cp net.txt good.txt
   echo "AB 99 44.0.0.1" >>net.txt
   kill -HUP "$watcher"
-  for _ in $(seq 200); do
-    [ "$(wc -l <watch.err)" -ge 2 ] && break
+  # (A round that began as the device was being deleted may have said that it went away.)
+  for _ in $(seq 500); do
+    [ "$(grep -vc " went away; " watch.err)" -ge 2 ] && break
     sleep 0.01
   done
-  cat watch.err
+  grep -v " went away; " watch.err
   ip neigh del 44.131.91.9 dev radio0
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
@@ -125,6 +126,9 @@ for e in json.load(sys.stdin):
   step terminated
   kill -TERM "$watcher"
   wait "$watcher" && echo "exit 0"
+  # The device was missed twice, at the start and when it was deleted; a deleted device is
+  # said either way, as events of its going or, where the kernel dropped them, as a wait.
+  grep -cE "went away; waiting for it|^waiting for" watch.out
   step killed
   cp good.txt net.txt
   "$BATCH" --apply --watch -D radio0 net.txt >/dev/null 2>&1 &
@@ -198,6 +202,7 @@ callsign-arp-batch: the lists in force stay
 the list in force is kept
 == terminated
 exit 0
+2
 == killed
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 == ready
