@@ -23,12 +23,8 @@ source "$(dirname "$0")/test_support.sh"
 require_network_namespace
 require_apply_build "$batch"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The program is run as an unprivileged user too: a copy that user may run.
-chmod 755 "$work"
-cp "$batch" "$work/callsign-arp-batch"
-batch=$work/callsign-arp-batch
+# The program runs as an unprivileged user too.
+make_shared_work "$batch"
 export BATCH=$batch WORK=$work REFUSE_ONE_CHANGE=$refuse_one_change
 cd "$work"
 

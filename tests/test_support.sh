@@ -23,3 +23,13 @@ require_apply_build() {
   probe=$("$1" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
   [[ $probe == *six-byte* ]] || skip_or_fail "this callsign-arp-batch was built without --apply"
 }
+
+# A working folder that an unprivileged user may enter too, removed at the exit, holding a copy
+# of the batch tool at $1 that such a user may run: sets $work and $batch.
+make_shared_work() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  chmod 755 "$work"
+  cp "$1" "$work/callsign-arp-batch"
+  batch=$work/callsign-arp-batch
+}
