@@ -118,7 +118,19 @@ std::string summary(const char* device, const TablePlan& plan, const Counts& cou
 // A line of the report. A watch's go out as their round ends (for the journal, which has
 // them within the round's few milliseconds), not a write each: on a device made again, a
 // write for each of its thousands of entries would be a fifth of the round.
-void say(const ApplySettings&, const std::string& line) { write_output(line.data(), line.size()); }
+void say(const std::string& line) { write_output(line.data(), line.size()); }
+
+// The device's table opened and read; nullptr, with the reason and its kind, when either
+// fails.
+NeighbourTable* open_and_read(const char* device, std::vector<NeighbourEntry>& entries,
+                              std::string& error, TableFault& fault) {
+  NeighbourTable* const table = open_neighbour_table(device, error, fault);
+  if (table != nullptr && !read_neighbour_table(table, entries, error, fault)) {
+    close_neighbour_table(table);
+    return nullptr;
+  }
+  return table;
+}
 
 // Makes the plan's changes, each said as it is made.
 RoundEnd make_changes(const char* program, const ApplySettings& settings, NeighbourTable* table,
@@ -158,9 +170,9 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
       }
     }
     counts.count(change.kind);
-    say(settings, change_line(change));
+    say(change_line(change));
   }
-  say(settings, summary(settings.device, plan, counts, settings));
+  say(summary(settings.device, plan, counts, settings));
   flush_output();
   return end;
 }
@@ -202,12 +214,9 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
   const std::string device = quoted_file_name(settings.device);
   std::string error;
   TableFault fault = TableFault::kNone;
-  NeighbourTable* const table = open_neighbour_table(settings.device, error, fault);
   std::vector<NeighbourEntry> entries;
-  if (table == nullptr || !read_neighbour_table(table, entries, error, fault)) {
-    if (table != nullptr) {
-      close_neighbour_table(table);
-    }
+  NeighbourTable* const table = open_and_read(settings.device, entries, error, fault);
+  if (table == nullptr) {
     if (fault == TableFault::kNoDevice && settings.watch) {
       return RoundEnd::kNoDevice;  // the watch says it its own way
     }
@@ -252,12 +261,9 @@ int apply_to_table(const char* program, const ApplySettings& settings, const Sta
 int export_table(const char* program, const char* device) {
   std::string error;
   TableFault fault = TableFault::kNone;
-  NeighbourTable* const table = open_neighbour_table(device, error, fault);
   std::vector<NeighbourEntry> entries;
-  if (table == nullptr || !read_neighbour_table(table, entries, error, fault)) {
-    if (table != nullptr) {
-      close_neighbour_table(table);
-    }
+  NeighbourTable* const table = open_and_read(device, entries, error, fault);
+  if (table == nullptr) {
     std::fprintf(stderr, "%s: %s: %s\n", program, quoted_file_name(device).c_str(), error.c_str());
     return 1;
   }
