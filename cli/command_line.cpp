@@ -44,7 +44,7 @@ void report_refused_option(const ProgramInfo& program, const RefusedWord& refuse
                            const option* long_options, bool missing_argument) {
   if (refused.long_name.empty()) {
     const char letter = static_cast<char>(optopt);
-    const std::string shown = quoted_word(std::string_view(&letter, optopt > 0 ? 1 : 0));
+    const std::string shown = quoted_word(std::string_view(&letter, 1));
     std::fprintf(
         stderr,
         missing_argument ? "%s: option requires an argument -- %s\n" : "%s: invalid option -- %s\n",

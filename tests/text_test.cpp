@@ -159,7 +159,15 @@ TEST(QuotedText, FileNamesAndWordsAreQuotedAsGnuToolsQuoteThem) {
       {"a\vb", "'a'$'\\v''b'", "'a'$'\\v''b'"},
       {"\x1b[2J", "$'\\033''[2J'", "$'\\033''[2J'"},
       {"caf\xC3\xA9", "caf\xC3\xA9", "'caf\xC3\xA9'"},
-      {"a\xC2\x85", "'a'$'\\302\\205'", "'a'$'\\302\\205'"},                // a C1 control
+      {"a\xC2\x85", "'a'$'\\302\\205'", "'a'$'\\302\\205'"},  // a C1 control
+      // The last C1 control is escaped; the first printable character past them stands.
+      {"a\xC2\x9F", "'a'$'\\302\\237'", "'a'$'\\302\\237'"},
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b",
+       "'a\xC2\xA0"
+       "b'"},
       {"a\xED\xB0\x80", "'a'$'\\355\\260\\200'", "'a'$'\\355\\260\\200'"},  // a lone low surrogate
       {"a\xFF", "'a'$'\\377'", "'a'$'\\377'"},
   };
