@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,5 +26,6 @@ std::string ipv4_fault_text(const Ipv4Reading& reading);
 // (the rest of 240.0.0.0/4); nullptr for any other.
 const char* non_station_ipv4_kind(std::uint32_t address);
 
-// The dotted decimal text of `address`, written at `at`; returns the end (at most 15 bytes).
+// The dotted decimal text of `address`, written at `at`; returns the end.
+constexpr std::size_t kLongestIpv4Text = 15;  // "255.255.255.255"
 char* write_ipv4(std::uint32_t address, char* at);

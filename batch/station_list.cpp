@@ -78,22 +78,76 @@ std::string place_text(const StationList& list, std::uint32_t input, std::uint64
   return quoted_file_name(list.input_names[input]) + ":" + std::to_string(line);
 }
 
+void add_waiting_stations(StationList& list);
+
 struct LineCheck {
   StationList& list;
-  const ListReader& reader;
+  std::uint32_t input;
+  std::uint64_t line_number;
+  bool of_waiting_station = false;  // those before it are added, those after it wait
 
   void refuse(std::string_view what, std::string_view text) const {
     say(std::string(what) + ": " + quoted_text(text));
   }
   // A message that shows the text at fault itself.
   void say(const std::string& message) const {
+    if (!of_waiting_station) {
+      add_waiting_stations(list);  // so that the messages come in the order of their lines
+    }
     ++list.wrong_lines;
     if (list.report != nullptr) {
-      list.report(list.report_context,
-                  place_text(list, reader.input, reader.line_number) + ": " + message);
+      list.report(list.report_context, place_text(list, input, line_number) + ": " + message);
     }
   }
 };
+
+LineCheck line_check(StationList& list, const ListReader& reader) {
+  return {list, reader.input, reader.line_number};
+}
+
+// Adds a station, or reports it when its IP address was given already.
+void add_station(StationList& list, const WaitingStation& station) {
+  const auto number = static_cast<std::uint32_t>(list.entries.size());
+  const std::uint32_t first =
+      find_or_add(list.given, station.entry.ip_address, number,
+                  [&list](std::uint32_t entry) { return list.entries[entry].ip_address; });
+  if (first != number) {
+    const ListPlace& place = list.entries[first].place;
+    char text[kLongestIpv4Text];
+    const char* const end = write_ipv4(station.entry.ip_address, text);
+    const LineCheck check{list, station.entry.place.input, station.line_number, true};
+    check.refuse("IP address given already at " + place_text(list, place.input, place.line),
+                 std::string_view(text, static_cast<std::size_t>(end - text)));
+    return;
+  }
+  list.entries.push_back(station.entry);
+}
+
+// The station that has waited longest.
+void add_first_waiting(StationList& list) {
+  const WaitingStation first = list.waiting[list.first_waiting];
+  list.first_waiting = (list.first_waiting + 1) % StationList::kStationsWaiting;
+  --list.waiting_count;
+  add_station(list, first);
+}
+
+// Each station waits a few lines before it is added: meanwhile the memory of the index slot
+// it will look at is fetched, so that a list of millions of stations, whose index is far
+// larger than the cache, does not wait on memory at each line.
+void add_in_turn(StationList& list, const WaitingStation& station) {
+  if (list.waiting_count == StationList::kStationsWaiting) {
+    add_first_waiting(list);
+  }
+  prefetch_slot(list.given, station.entry.ip_address);
+  list.waiting[(list.first_waiting + list.waiting_count) % StationList::kStationsWaiting] = station;
+  ++list.waiting_count;
+}
+
+void add_waiting_stations(StationList& list) {
+  while (list.waiting_count > 0) {
+    add_first_waiting(list);
+  }
+}
 
 // The callsign of a checked callsign field, upper-cased.
 bool check_callsign(std::string_view field, const LineCheck& check, Callsign& callsign) {
@@ -122,7 +176,7 @@ bool check_callsign(std::string_view field, const LineCheck& check, Callsign& ca
 
 // A line that is more than blanks and a comment: one station or one report.
 void check_line(StationList& list, const ListReader& reader, std::string_view line) {
-  const LineCheck check{list, reader};
+  const LineCheck check = line_check(list, reader);
   if (reader.line_number == 1 && reader.encoding == ListReader::Encoding::kUtf8 &&
       line.starts_with(kUtf8ByteOrderMark)) {
     line.remove_prefix(kUtf8ByteOrderMark.size());
@@ -183,29 +237,20 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
     check.say(std::string(ip_address) + " is " + kind + ", not a station's");
     return;
   }
-  if (list.entries.size() >= kMostStations) {
+  if (list.entries.size() + list.waiting_count >= kMostStations) {
     check.refuse("more stations than one list can hold", content);
     return;
   }
 
-  const auto number = static_cast<std::uint32_t>(list.entries.size());
-  const std::uint32_t first =
-      find_or_add(list.given, ip.address, number,
-                  [&list](std::uint32_t entry) { return list.entries[entry].ip_address; });
-  if (first != number) {
-    const ListPlace& place = list.entries[first].place;
-    check.refuse("IP address given already at " + place_text(list, place.input, place.line),
-                 ip_address);
-    return;
-  }
   constexpr std::uint64_t kLastLine = std::numeric_limits<std::uint32_t>::max();
-  StationEntry entry{ip.address, {}, {reader.input, 0}};
-  entry.place.line =
+  WaitingStation station{{ip.address, {}, {reader.input, 0}}, reader.line_number};
+  station.entry.place.line =
       static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
   Ax25Address field;
   encode_callsign_entry(callsign_entry, field);
-  map_hardware_address(field, static_cast<std::int32_t>(port_number - 1), entry.hardware_address);
-  list.entries.push_back(entry);
+  map_hardware_address(field, static_cast<std::int32_t>(port_number - 1),
+                       station.entry.hardware_address);
+  add_in_turn(list, station);
 }
 
 // Adds a piece of the line at hand that holds no LF. CRs at its end are held apart, as they
@@ -227,7 +272,7 @@ void hold_line_piece(StationList& list, ListReader& reader, std::string_view pie
       constexpr std::size_t kShown = kQuotedTextLimit + 1;
       shown.append(reader.held_crs < kShown ? reader.held_crs : kShown, '\r');
       shown.append(piece.substr(0, kShown));
-      const LineCheck check{list, reader};
+      const LineCheck check = line_check(list, reader);
       check.refuse("line is longer than " + std::to_string(kLongestListLine) + " bytes", shown);
       reader.too_long = true;
       reader.line.clear();
@@ -347,8 +392,9 @@ void finish_list_input(StationList& list, ListReader& reader) {
     check_line(list, reader, reader.line);
   }
   if (odd_byte >= 0) {
-    const LineCheck check{list, reader};
+    const LineCheck check = line_check(list, reader);
     check.refuse("UTF-16 text ends in the middle of a character",
                  std::string(1, static_cast<char>(odd_byte)));
   }
+  add_waiting_stations(list);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "batch/address_index.h"
-#include "encoding/hardware_address.h"
+#include "batch/station_entries.h"
 #include "text/utf16.h"
 
 // A list of stations, one a line: "CALLSIGN[-SSID] PORT IP-ADDRESS", the fields separated by
@@ -25,28 +26,24 @@
 
 constexpr std::size_t kLongestListLine = 4096;
 
-// Where a line was given: the input's place among the FILE operands, and the line's number
-// (the largest one stands for every line beyond it, past four thousand million).
-struct ListPlace {
-  std::uint32_t input;
-  std::uint32_t line;
-};
-
-// 20 bytes a station.
-struct StationEntry {
-  std::uint32_t ip_address;  // the first number in the high byte
-  HardwareAddress hardware_address;
-  ListPlace place;
-};
-
 // Takes each wrong line's message, "FILE:LINE: what is wrong: 'the text at fault'", with no
 // line end.
 using WrongLineReport = void (*)(void* context, const std::string& message);
 
+// A station read but not yet added: it waits a few lines, while its index slot is fetched.
+struct WaitingStation {
+  StationEntry entry;
+  std::uint64_t line_number;  // of its line, for a message
+};
+
 struct StationList {
   std::vector<const char*> input_names;  // as given, for messages
-  std::vector<StationEntry> entries;
+  StationEntries entries;
   AddressIndex given;  // the entries by IP address, to name the first when one comes again
+  static constexpr std::size_t kStationsWaiting = 16;
+  std::array<WaitingStation, kStationsWaiting> waiting;  // in a ring, from `first_waiting`
+  std::size_t first_waiting = 0;
+  std::size_t waiting_count = 0;
   std::size_t wrong_lines = 0;
   WrongLineReport report = nullptr;
   void* report_context = nullptr;

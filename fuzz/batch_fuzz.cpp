@@ -37,7 +37,9 @@ Reading read_in_pieces(std::string_view text, std::size_t piece) {
   }
   finish_list_input(list, reader);
   require(list.wrong_lines == reading.reports.size());
-  reading.entries = list.entries;
+  for (const StationEntry& entry : list.entries) {
+    reading.entries.push_back(entry);
+  }
   return reading;
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 struct Reading {
   std::size_t stations = 0;
+  std::vector<StationEntry> entries;
   std::vector<std::string> reports;
 };
 
@@ -28,6 +29,9 @@ Reading read_in_pieces(const std::vector<std::string>& pieces) {
   }
   finish_list_input(list, reader);
   reading.stations = list.entries.size();
+  for (const StationEntry& entry : list.entries) {
+    reading.entries.push_back(entry);
+  }
   return reading;
 }
 
@@ -54,6 +58,65 @@ TEST(StationList, ALineIsTheSameWhereverTheReadsEnd) {
     ASSERT_EQ(refused.reports.size(), 1u) << cut;
     EXPECT_TRUE(refused.reports[0].starts_with("net.txt:1: line is longer than 4096 bytes:"))
         << refused.reports[0];
+  }
+}
+
+// Stations past several blocks of entries and several growths of the index, with repeats of
+// addresses both still waiting to be added and long added, and wrong lines among them.
+TEST(StationList, KeepsALongListInOrderAndNamesEachRepeatAtItsFirstLine) {
+  constexpr std::uint32_t kStations = 5000;
+  const auto address_text = [](std::uint32_t i) {
+    return "44." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) + "." +
+           std::to_string(i % 256);
+  };
+  std::string text;
+  std::vector<std::string> expected_reports;
+  std::uint32_t line = 0;
+  const auto add_line = [&](const std::string& content) {
+    text += content + "\n";
+    return ++line;
+  };
+  std::vector<std::uint32_t> station_lines;
+  for (std::uint32_t i = 0; i < kStations; ++i) {
+    // Spread over 44.0.0.0/8 so that the index's slots are met in no order.
+    const std::uint32_t address = i * 2654435761u % (1u << 24);
+    station_lines.push_back(add_line("AB" + std::to_string(i % 10) + "C " +
+                                     std::to_string(1 + i % 16) + " " + address_text(address)));
+    if (i % 700 == 5) {
+      const std::uint32_t repeat = add_line("N0CALL 2 " + address_text(address));
+      expected_reports.push_back(
+          "net.txt:" + std::to_string(repeat) + ": IP address given already at net.txt:" +
+          std::to_string(station_lines.back()) + ": '" + address_text(address) + "'");
+    }
+    if (i % 900 == 899) {
+      const std::uint32_t first = (i - 899) * 2654435761u % (1u << 24);
+      const std::uint32_t repeat = add_line("N0CALL 3 " + address_text(first));
+      expected_reports.push_back(
+          "net.txt:" + std::to_string(repeat) + ": IP address given already at net.txt:" +
+          std::to_string(station_lines[i - 899]) + ": '" + address_text(first) + "'");
+      const std::uint32_t second = (i - 898) * 2654435761u % (1u << 24);
+      const std::uint32_t next_repeat = add_line("N0CALL 4 " + address_text(second));
+      expected_reports.push_back(
+          "net.txt:" + std::to_string(next_repeat) + ": IP address given already at net.txt:" +
+          std::to_string(station_lines[i - 898]) + ": '" + address_text(second) + "'");
+      const std::uint32_t wrong = add_line("N0CALL 17 44.255.0.1");
+      expected_reports.push_back("net.txt:" + std::to_string(wrong) +
+                                 ": port is not a number from 1 to 16: '17'");
+    }
+  }
+  for (const std::size_t piece : {std::size_t{1} << 16, std::size_t{7}}) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      pieces.push_back(text.substr(at, piece));
+    }
+    const Reading reading = read_in_pieces(pieces);
+    EXPECT_EQ(reading.reports, expected_reports);
+    ASSERT_EQ(reading.entries.size(), kStations);
+    for (std::uint32_t i = 0; i < kStations; ++i) {
+      const std::uint32_t address = (44u << 24) | (i * 2654435761u % (1u << 24));
+      ASSERT_EQ(reading.entries[i].ip_address, address) << i;
+      ASSERT_EQ(reading.entries[i].place.line, station_lines[i]) << i;
+    }
   }
 }
 
