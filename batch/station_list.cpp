@@ -1,13 +1,11 @@
 #include "batch/station_list.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "batch/ipv4_address.h"
 #include "encoding/ax25_address.h"
 #include "text/ascii.h"
-#include "text/byte_order_marks.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -177,11 +175,7 @@ bool check_callsign(std::string_view field, const LineCheck& check, Callsign& ca
 // A line that is more than blanks and a comment: one station or one report.
 void check_line(StationList& list, const ListReader& reader, std::string_view line) {
   const LineCheck check = line_check(list, reader);
-  if (reader.line_number == 1 && reader.encoding == ListReader::Encoding::kUtf8 &&
-      line.starts_with(kUtf8ByteOrderMark)) {
-    line.remove_prefix(kUtf8ByteOrderMark.size());
-  }
-  if (reader.encoding == ListReader::Encoding::kUtf16 && holds_lone_surrogate(line)) {
+  if (reader.input_text.encoding == InputText::Encoding::kUtf16 && holds_lone_surrogate(line)) {
     check.refuse("UTF-16 text holds a lone surrogate", line);
     return;
   }
@@ -323,38 +317,6 @@ void read_text(StationList& list, ListReader& reader, std::string_view text) {
   }
 }
 
-void read_decoded(StationList& list, ListReader& reader, std::string_view bytes) {
-  if (reader.encoding == ListReader::Encoding::kUtf8) {
-    read_text(list, reader, bytes);
-    return;
-  }
-  std::string text;
-  decode_utf16(reader.decoder, bytes, text);
-  read_text(list, reader, text);
-}
-
-// Reads a UTF-16 byte order mark, if any, once the input's first two bytes have come; false
-// while they have not.
-bool decide_encoding(StationList& list, ListReader& reader, bool at_end) {
-  ByteOrder order = ByteOrder::kLittleEndian;
-  const Utf16Mark mark = read_utf16_mark(reader.undecided, at_end, order);
-  if (mark == Utf16Mark::kUndecided) {
-    return false;
-  }
-  const std::string start = std::move(reader.undecided);
-  reader.undecided.clear();
-  std::string_view text(start);
-  if (mark == Utf16Mark::kFound) {
-    reader.decoder.order = order;
-    text.remove_prefix(kUtf16LeByteOrderMark.size());
-    reader.encoding = ListReader::Encoding::kUtf16;
-  } else {
-    reader.encoding = ListReader::Encoding::kUtf8;
-  }
-  read_decoded(list, reader, text);
-  return true;
-}
-
 }  // namespace
 
 ListReader start_list_input(StationList& list, const char* name) {
@@ -365,36 +327,22 @@ ListReader start_list_input(StationList& list, const char* name) {
 }
 
 void read_list_piece(StationList& list, ListReader& reader, std::string_view bytes) {
-  if (reader.encoding == ListReader::Encoding::kUndecided) {
-    const std::size_t taken =
-        std::min(kUtf16LeByteOrderMark.size() - reader.undecided.size(), bytes.size());
-    reader.undecided.append(bytes.substr(0, taken));
-    bytes.remove_prefix(taken);
-    if (!decide_encoding(list, reader, false)) {
-      return;
-    }
-  }
-  read_decoded(list, reader, bytes);
+  std::string decoded;
+  read_text(list, reader, read_input_piece(reader.input_text, bytes, decoded).text);
 }
 
 void finish_list_input(StationList& list, ListReader& reader) {
-  if (reader.encoding == ListReader::Encoding::kUndecided) {
-    decide_encoding(list, reader, true);
-  }
-  int odd_byte = -1;
-  if (reader.encoding == ListReader::Encoding::kUtf16) {
-    std::string text;
-    odd_byte = finish_utf16(reader.decoder, text);
-    read_text(list, reader, text);
-  }
+  std::string decoded;
+  const InputEnd end = finish_input(reader.input_text, decoded);
+  read_text(list, reader, end.piece.text);
   // The last line, when it has no line end of its own.
   if (!reader.line.empty() && !reader.too_long) {
     check_line(list, reader, reader.line);
   }
-  if (odd_byte >= 0) {
+  if (end.odd_byte >= 0) {
     const LineCheck check = line_check(list, reader);
     check.refuse("UTF-16 text ends in the middle of a character",
-                 std::string(1, static_cast<char>(odd_byte)));
+                 std::string(1, static_cast<char>(end.odd_byte)));
   }
   add_waiting_stations(list);
 }

@@ -9,7 +9,7 @@
 
 #include "batch/address_index.h"
 #include "batch/station_entries.h"
-#include "text/utf16.h"
+#include "text/input_text.h"
 
 // A list of stations, one a line: "CALLSIGN[-SSID] PORT IP-ADDRESS", the fields separated by
 // blanks (spaces, tabs). '#' starts a comment that runs to the end of the line; blank and
@@ -51,10 +51,7 @@ struct StationList {
 
 // The reading of one input, carried from one piece to the next.
 struct ListReader {
-  enum class Encoding { kUndecided, kUtf8, kUtf16 };
-  Encoding encoding = Encoding::kUndecided;
-  std::string undecided;  // the first bytes, until they show whether a UTF-16 mark is there
-  Utf16Decoder decoder;
+  InputText input_text;
   std::uint32_t input = 0;        // the input's place in StationList::input_names
   std::uint64_t line_number = 1;  // of the line being read
   std::string line;               // its bytes so far, without the CRs in `held_crs`

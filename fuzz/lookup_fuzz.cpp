@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             count_of(written, "(broadcast)") == count_of(whole, "(broadcast)"));
   }
 
-  if (lookup.form == Lookup::Form::kJson && lookup.encoding == Lookup::Encoding::kBytes &&
+  if (lookup.form == Lookup::Form::kJson && lookup.input.encoding == InputText::Encoding::kBytes &&
       input.find("\"station\": {") == std::string_view::npos) {
     require(without_added_members(written) == input);
   }

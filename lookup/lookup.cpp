@@ -7,7 +7,7 @@ namespace {
 
 // Where the 8-bit text goes on its way out.
 void put_text(Lookup& lookup, std::string_view text, std::string& out) {
-  if (lookup.encoding == Lookup::Encoding::kUtf16) {
+  if (lookup.input.encoding == InputText::Encoding::kUtf16) {
     encode_utf16(lookup.encoder, text, out);
   } else {
     out.append(text);
@@ -56,7 +56,7 @@ void with_table_drain(Lookup& lookup, std::string& out, Body body) {
 }
 
 void annotate_text(Lookup& lookup, std::string_view text, std::string& out) {
-  if (lookup.encoding != Lookup::Encoding::kUtf16) {
+  if (lookup.input.encoding != InputText::Encoding::kUtf16) {
     with_table_drain(lookup, out, [&] { annotate(lookup, text, out); });
     return;
   }
@@ -102,35 +102,13 @@ void take_text(Lookup& lookup, std::string_view text, std::string& out, bool at_
   annotate_text(lookup, text, out);
 }
 
-void take_bytes(Lookup& lookup, std::string_view bytes, std::string& out, bool at_end) {
-  if (lookup.encoding == Lookup::Encoding::kUndecided) {
-    lookup.undecided_bytes.append(bytes);
-    ByteOrder order = ByteOrder::kLittleEndian;
-    const Utf16Mark mark = read_utf16_mark(lookup.undecided_bytes, at_end, order);
-    if (mark == Utf16Mark::kUndecided) {
-      return;
-    }
-    std::string held = std::move(lookup.undecided_bytes);
-    lookup.undecided_bytes.clear();
-    if (mark == Utf16Mark::kFound) {
-      lookup.encoding = Lookup::Encoding::kUtf16;
-      lookup.decoder.order = order;
-      lookup.encoder.order = order;
-      out.append(held, 0, kUtf16LeByteOrderMark.size());
-      held.erase(0, kUtf16LeByteOrderMark.size());
-    } else {
-      lookup.encoding = Lookup::Encoding::kBytes;
-    }
-    take_bytes(lookup, held, out, at_end);
-    return;
+// The mark, where the piece gives one, is written back as it came.
+void take_piece(Lookup& lookup, const InputPiece& piece, std::string& out, bool at_end) {
+  out.append(piece.mark);
+  if (piece.mark == kUtf16LeByteOrderMark || piece.mark == kUtf16BeByteOrderMark) {
+    lookup.encoder.order = lookup.input.decoder.order;
   }
-  if (lookup.encoding == Lookup::Encoding::kBytes) {
-    take_text(lookup, bytes, out, at_end);
-    return;
-  }
-  std::string decoded;
-  decode_utf16(lookup.decoder, bytes, decoded);
-  take_text(lookup, decoded, out, at_end);
+  take_text(lookup, piece.text, out, at_end);
 }
 
 }  // namespace
@@ -143,25 +121,22 @@ Lookup make_lookup(bool every_decodable) {
 }
 
 void look_up(Lookup& lookup, std::string_view input, std::string& out) {
-  take_bytes(lookup, input, out, false);
+  std::string decoded;
+  take_piece(lookup, read_input_piece(lookup.input, input, decoded), out, false);
 }
 
 void finish_look_up(Lookup& lookup, std::string& out) {
-  take_bytes(lookup, "", out, true);
-  int left_over = -1;
+  std::string decoded;
+  const InputEnd end = finish_input(lookup.input, decoded);
+  take_piece(lookup, end.piece, out, true);
   std::string text;
-  if (lookup.encoding == Lookup::Encoding::kUtf16) {
-    left_over = finish_utf16(lookup.decoder, text);
-    take_text(lookup, text, out, true);
-  }
-  text.clear();
   if (lookup.form == Lookup::Form::kJson) {
     finish_json(lookup.json, text);
   } else {
     with_table_drain(lookup, out, [&] { finish_lines(lookup.table, text); });
   }
   put_text(lookup, text, out);
-  if (left_over >= 0) {
-    out += static_cast<char>(left_over);
+  if (end.odd_byte >= 0) {
+    out += static_cast<char>(end.odd_byte);
   }
 }

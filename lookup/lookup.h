@@ -5,6 +5,7 @@
 
 #include "lookup/json_stream.h"
 #include "lookup/line_annotator.h"
+#include "text/input_text.h"
 #include "text/utf16.h"
 
 // The whole of what the lookup does to its input, read as one stream in pieces of any size:
@@ -15,14 +16,11 @@
 //     byte breaks its grammar: from that byte on the rest is read as a table;
 //   - any other text is an ARP table, named line by line as it streams (line_annotator.h).
 struct Lookup {
-  enum class Encoding { kUndecided, kBytes, kUtf16 };
   enum class Form { kUndecided, kTable, kJson };
 
-  Encoding encoding = Encoding::kUndecided;
+  InputText input;
   Form form = Form::kUndecided;
-  std::string undecided_bytes;  // input held until its encoding is known
-  std::string undecided_text;   // the start of a UTF-8 byte order mark, until its end comes
-  Utf16Decoder decoder;
+  std::string undecided_text;  // the start of a UTF-8 byte order mark, until its end comes
   Utf16Encoder encoder;
   LineAnnotator table;
   JsonStream json;

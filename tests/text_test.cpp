@@ -1,11 +1,13 @@
 // UTF-16 read as 8-bit text and written back: every code unit comes back byte for byte, in
 // either byte order, whatever the pieces, the ASCII runs taken four units at a time included.
+// The front of every input: its mark told apart from its text, wherever the reads end.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#include "text/input_text.h"
 #include "text/quoted_text.h"
 #include "text/utf16.h"
 
@@ -174,6 +176,80 @@ TEST(QuotedText, FileNamesAndWordsAreQuotedAsGnuToolsQuoteThem) {
   for (const auto& c : cases) {
     EXPECT_EQ(quoted_file_name(c.name), c.as_file) << c.name;
     EXPECT_EQ(quoted_word(c.name), c.as_word) << c.name;
+  }
+}
+
+struct ReadInput {
+  std::string marks;  // every mark handed on, joined
+  std::string text;
+  int odd_byte = -1;
+  bool operator==(const ReadInput&) const = default;
+};
+
+void PrintTo(const ReadInput& read, std::ostream* out) {
+  *out << testing::PrintToString(read.marks) << ", " << testing::PrintToString(read.text) << ", "
+       << read.odd_byte;
+}
+
+ReadInput read_input(std::string_view bytes, std::size_t piece) {
+  InputText input;
+  ReadInput read;
+  std::string buffer;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    const InputPiece given = read_input_piece(input, bytes.substr(at, piece), buffer);
+    read.marks += given.mark;
+    read.text += given.text;
+  }
+  const InputEnd end = finish_input(input, buffer);
+  read.marks += end.piece.mark;
+  read.text += end.piece.text;
+  read.odd_byte = end.odd_byte;
+  return read;
+}
+
+TEST(InputText, TellsTheMarkApartFromTheTextWhereverTheReadsEnd) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    ReadInput read;
+  } cases[] = {
+      {"empty", "", {"", "", -1}},
+      {"no_mark", "ab", {"", "ab", -1}},
+      {"start_of_utf8_mark_alone", "\xEF", {"", "\xEF", -1}},
+      {"two_bytes_of_utf8_mark", "\xEF\xBB", {"", "\xEF\xBB", -1}},
+      {"two_bytes_of_utf8_mark_then_more", "\xEF\xBBx", {"", "\xEF\xBBx", -1}},
+      {"utf8_mark", "\xEF\xBB\xBFN0CALL", {"\xEF\xBB\xBF", "N0CALL", -1}},
+      {"utf8_mark_twice", "\xEF\xBB\xBF\xEF\xBB\xBF", {"\xEF\xBB\xBF", "\xEF\xBB\xBF", -1}},
+      {"utf8_mark_alone", "\xEF\xBB\xBF", {"\xEF\xBB\xBF", "", -1}},
+      {"utf8_mark_later", "a\xEF\xBB\xBF", {"", "a\xEF\xBB\xBF", -1}},
+      {"utf16le",
+       "\xFF\xFE"
+       "a\0\x14\x04"s,
+       {"\xFF\xFE", "a\xD0\x94", -1}},
+      {"utf16be",
+       "\xFE\xFF"
+       "\0a\x04\x14"s,
+       {"\xFE\xFF", "a\xD0\x94", -1}},
+      {"utf16le_mark_alone", "\xFF\xFE", {"\xFF\xFE", "", -1}},
+      {"utf16le_odd_length",
+       "\xFF\xFE"
+       "a\0b"s,
+       {"\xFF\xFE", "a", 'b'}},
+      {"utf16le_odd_length_ending_in_nul",
+       "\xFF\xFE"
+       "a\0\0"s,
+       {"\xFF\xFE", "a", 0}},
+      {"utf16le_utf8_mark_inside", "\xFF\xFE\xFF\xFE", {"\xFF\xFE", "\xEF\xBB\xBF", -1}},
+      {"utf16le_surrogate_pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, {"\xFF\xFE", "\xF0\x9F\x98\x80", -1}},
+      {"utf16le_high_surrogate_at_end", "\xFF\xFE\x3D\xD8", {"\xFF\xFE", "\xED\xA0\xBD", -1}},
+      {"utf16_mark_later", "a\xFF\xFE", {"", "a\xFF\xFE", -1}},
+      {"first_byte_of_utf16le_mark", "\xFF", {"", "\xFF", -1}},
+      {"first_byte_of_utf16be_mark", "\xFEx", {"", "\xFEx", -1}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {1, 2, 3, 4, 64}) {
+      EXPECT_EQ(read_input(c.bytes, piece), c.read) << c.name << ", pieces of " << piece;
+    }
   }
 }
 
