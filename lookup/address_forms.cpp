@@ -3,9 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "text/sse2.h"
 
 namespace {
 
@@ -55,20 +53,16 @@ bool read_even_groups(std::string_view run, char separator, HardwareAddress& add
   return all_values < kNotHex;
 }
 
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
 // The six pairs of the longest form, "8e:68:2c:30:34:00", read 16 bytes at a time: all but
 // the last digit are judged and given their values at once, and each pair put together by
 // moving the values one byte down. Most addresses of a table are of this form.
 bool read_six_pairs(std::string_view run, char separator, HardwareAddress& address) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.data()));
-  // Unsigned, a distance is its own minimum with a bound just where it is within it.
-  const auto within = [](__m128i distance, char bound) {
-    return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(bound)), distance);
-  };
   const __m128i digit = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i is_digit = within(digit, 9);
-  const __m128i is_letter = within(letter, 5);
+  const __m128i is_digit = sse2_within(digit, 9);
+  const __m128i is_letter = sse2_within(letter, 5);
   const __m128i values =
       _mm_or_si128(_mm_and_si128(is_digit, digit),
                    _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
@@ -131,7 +125,7 @@ bool parse_address_run(std::string_view run, HardwareAddress& address) {
     return false;
   }
   if (run.size() == kLongestAddressRun && (run[2] == ':' || run[2] == '-')) {
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
     return read_six_pairs(run, run[2], address);
 #else
     return read_even_groups<2>(run, run[2], address);

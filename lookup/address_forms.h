@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "encoding/hardware_address.h"
-#include "text/ascii.h"
+#include "lookup/byte_classes.h"
 
 // The ways ARP tables write a hardware address, each read only as a whole run of the bytes
 // that addresses are written with (hexadecimal digits of either case, ':', '-' and '.'):
@@ -19,24 +18,17 @@
 constexpr std::size_t kShortestAddressRun = 11;  // 8:6:2:3:3:0
 constexpr std::size_t kLongestAddressRun = 17;
 
-// One look-up a byte: the scan for runs looks at many bytes.
-constexpr std::array<bool, 256> make_address_run_bytes() {
-  std::array<bool, 256> bytes{};
-  for (std::size_t c = 0; c < bytes.size(); ++c) {
-    const char character = static_cast<char>(c);
-    bytes[c] =
-        is_ascii_hex_digit(character) || character == ':' || character == '-' || character == '.';
-  }
-  return bytes;
+// Whether a run that begins with `start` may be an address, as far as its first four bytes
+// tell: the one form with dots has four hex digits before its first, so a dot among the
+// second to fourth bytes, as every IPv4 address has, rules the run out however it goes on.
+// Fewer than four bytes rule nothing out.
+constexpr bool may_start_address(std::string_view start) {
+  return start.size() < 4 || (start[1] != '.' && start[2] != '.' && start[3] != '.');
 }
 
-inline constexpr std::array<bool, 256> kAddressRunByte = make_address_run_bytes();
-
-static_assert(kAddressRunByte['.'] && kAddressRunByte['F'] && !kAddressRunByte['g']);
-
-constexpr bool is_address_run_byte(char c) {
-  return kAddressRunByte[static_cast<unsigned char>(c)];
-}
+static_assert(may_start_address("8e68.2c30.3400") && !may_start_address("10.44.0.1") &&
+              !may_start_address("1.2.3.4") && !may_start_address("192.168.0.1") &&
+              may_start_address("1.2"));
 
 // Reads a whole run as an address; false when it is none of the forms above.
 bool parse_address_run(std::string_view run, HardwareAddress& address);

@@ -5,14 +5,11 @@
 #include <bit>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
 #include "lookup/address_forms.h"
+#include "lookup/byte_classes.h"
 #include "text/ascii.h"
 
 namespace {
@@ -165,8 +162,8 @@ void end_member_value(JsonStream& json, Sink& sink, std::size_t after, std::stri
   // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
   // first bytes where no form has one.
   if ((json.levels.back() & (kHasStation | kAddressSeen)) != 0 ||
-      value.size() < kShortestAddressRun || value.size() > kLongestAddressRun || value[1] == '.' ||
-      value[2] == '.' || value[3] == '.') {
+      value.size() < kShortestAddressRun || value.size() > kLongestAddressRun ||
+      !may_start_address(value)) {
     return;
   }
   take_member_address(json, sink, after, value);
@@ -218,41 +215,20 @@ struct StringScan {
 
 // A key's escapes are decoded, so that "st\u0061tion" is "station" too; a value is kept as
 // written, where an escape makes it no address.
-// The bytes that end a string's plain run: its quote, an escape, and the control bytes it
-// may not hold.
-constexpr std::array<bool, 256> make_string_stops() {
-  std::array<bool, 256> stops{};
-  for (std::size_t c = 0; c < 0x20; ++c) {
-    stops[c] = true;
-  }
-  stops['"'] = true;
-  stops['\\'] = true;
-  return stops;
-}
-
-inline constexpr std::array<bool, 256> kStringStop = make_string_stops();
-static_assert(kStringStop['"'] && kStringStop['\n'] && !kStringStop[' '] && !kStringStop[0xE9]);
-
-#ifdef __SSE2__
-// The stops among the sixteen bytes at `bytes`, a bit a byte: each quote, backslash and
-// control byte; the quotes alone in `quotes`.
+#if CALLSIGN_ARP_SSE2
+// The string stops among the sixteen bytes at `bytes`, a bit a byte; the quotes alone in
+// `quotes`.
 unsigned string_stops(const char* bytes, unsigned& quotes) {
   const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i quote = _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"'));
-  // A control byte is its own minimum with 0x1F, unsigned.
-  const __m128i other =
-      _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\\')),
-                   _mm_cmpeq_epi8(_mm_min_epu8(sixteen, _mm_set1_epi8(0x1F)), sixteen));
-  quotes = static_cast<unsigned>(_mm_movemask_epi8(quote));
-  return quotes | static_cast<unsigned>(_mm_movemask_epi8(other));
+  quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(sse2_class_mask(sixteen, kStringStopClass)));
 }
 #endif
 
 // Where the plain run from `at` ends: sixteen bytes are looked at a time where SSE2 is there
-// (every x86-64), else eight, each tested at once for a quote, a backslash or a control byte;
-// then the rest one by one.
+// (every x86-64), then the rest one by one.
 std::size_t plain_run_end(std::string_view text, std::size_t at) {
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   for (; at + 16 <= text.size(); at += 16) {
     unsigned quotes = 0;
     const unsigned stops = string_stops(text.data() + at, quotes);
@@ -261,22 +237,7 @@ std::size_t plain_run_end(std::string_view text, std::size_t at) {
     }
   }
 #endif
-  static_assert(std::endian::native == std::endian::little, "the first stop is the lowest bit");
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    const std::uint64_t quote = word ^ (kOnes * '"');
-    const std::uint64_t backslash = word ^ (kOnes * '\\');
-    // A byte is flagged where it is zero after the XOR, or below 0x20 (high bit clear).
-    const std::uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                ((word - kOnes * 0x20) & ~word);
-    if ((stops & kHighs) != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(stops & kHighs)) / 8;
-    }
-  }
-  while (at < text.size() && !kStringStop[static_cast<unsigned char>(text[at])]) {
+  while (at < text.size() && !is_string_stop(text[at])) {
     ++at;
   }
   return at;
@@ -396,20 +357,18 @@ bool close_container(JsonStream& json, Sink& sink, std::size_t at, char c) {
 // Where the spaces and tabs from `at` end: sixteen bytes are looked at a time where SSE2 is
 // there, as an indentation is often that long.
 std::size_t spaces_end(std::string_view text, std::size_t at) {
-#ifdef __SSE2__
-  if (at < text.size() && text[at] != ' ' && text[at] != '\t') {
+#if CALLSIGN_ARP_SSE2
+  if (at < text.size() && !is_indent_byte(text[at])) {
     return at;  // as at most line ends, between their CR and LF and before them
   }
   for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const int spaces = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+    const unsigned spaces = sse2_class_bits(text.data() + at, kIndentClass);
     if (spaces != 0xFFFF) {
-      return at + static_cast<std::size_t>(std::countr_one(static_cast<unsigned>(spaces)));
+      return at + static_cast<std::size_t>(std::countr_one(spaces));
     }
   }
 #endif
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+  while (at < text.size() && is_indent_byte(text[at])) {
     ++at;
   }
   return at;
@@ -529,7 +488,7 @@ std::size_t read_token(JsonStream& json, Sink& sink, std::size_t at) {
 // the piece, that quote's index; npos where an escape, a control byte or the piece's end
 // comes first.
 std::size_t plain_string_end(std::string_view text, std::size_t at) {
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   // Most strings close within sixteen bytes: the masks tell whether their first stop is the
   // quote, with no byte read again.
   if (at + 16 <= text.size()) {

@@ -4,12 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "lookup/byte_classes.h"
 #include "lookup/run_finder.h"
 
 namespace {
@@ -109,12 +106,10 @@ std::size_t resume_held_crs(LineAnnotator& a, std::string_view text, std::string
 // Most lines end within some thirty bytes of their station: with SSE2 (every x86-64) those
 // are looked at sixteen at a time before memchr, whose setup costs more than such a search.
 std::size_t find_line_feed(std::string_view text, std::size_t from) {
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   for (const std::size_t near_end = from + 32; from + 16 <= text.size() && from < near_end;
        from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    const auto line_feeds =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    const unsigned line_feeds = sse2_class_bits(text.data() + from, kLineFeedClass);
     if (line_feeds != 0) {
       return from + static_cast<std::size_t>(std::countr_zero(line_feeds));
     }

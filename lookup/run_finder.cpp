@@ -3,18 +3,12 @@
 #include <bit>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "lookup/byte_classes.h"
 
 namespace {
 
 bool starts_no_address(std::string_view text, std::size_t start) {
-  if (start + 3 >= text.size()) {
-    return false;
-  }
-  const char* const second = text.data() + start + 1;
-  return (second[0] == '.') + (second[1] == '.') + (second[2] == '.') > 0;
+  return !may_start_address(text.substr(start, 4));
 }
 
 // The run bytes right before `end`, back to `from` at the most.
@@ -31,22 +25,9 @@ std::size_t start_of_run(std::string_view text, std::size_t from, std::size_t en
 // `look` are judged at once where the piece holds them.
 std::size_t run_bytes_before(std::string_view text, std::size_t look) {
   constexpr std::size_t kBefore = kShortestAddressRun - 1;
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   if (look >= 15) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + look - 15));
-    // Run bytes are '-' and '.' (0x2D-0x2E), the digits and ':' (0x30-0x3A), and a-f in
-    // either case; unsigned, a distance is its own minimum with a bound just where it is
-    // within it.
-    const auto within = [](__m128i distance, char bound) {
-      return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(bound)), distance);
-    };
-    const __m128i marks = within(_mm_sub_epi8(bytes, _mm_set1_epi8('-')), 1);
-    const __m128i digits = within(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 10);
-    const __m128i letters =
-        within(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 5);
-    const auto run_bytes = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, digits), letters)));
+    const std::uint32_t run_bytes = sse2_class_bits(text.data() + look - 15, kAddressRunClass);
     // Bit 14 is the byte right before `look`: moved to the top, the ones from there down.
     const auto count = static_cast<std::size_t>(std::countl_one(run_bytes << 17));
     return count < kBefore ? count : kBefore;

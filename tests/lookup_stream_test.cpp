@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lookup/address_forms.h"
+#include "lookup/byte_classes.h"
 #include "lookup/json_stream.h"
 #include "lookup/line_annotator.h"
 #include "lookup/lookup.h"
@@ -419,6 +420,48 @@ TEST(AddressForms, SixPairsReadAsEachByteSays) {
       }
     }
   }
+}
+
+// Each class's table is its ranges, and its SSE2 mask is its table: every byte in every lane,
+// among bytes of the class and among bytes outside it.
+template <std::size_t kRanges>
+void check_byte_class(const char* name, const ByteClass<kRanges>& byte_class,
+                      const std::array<bool, 256>& table) {
+  char inside = 0;
+  char outside = 0;
+  for (int c = 255; c >= 0; --c) {
+    bool in = false;
+    for (const ByteRange& range : byte_class) {
+      const int folded = range.either_case ? (c | 0x20) : c;
+      in = in || (folded >= range.first && folded <= range.last);
+    }
+    ASSERT_EQ(table[static_cast<std::size_t>(c)], in) << name << " " << c;
+    (in ? inside : outside) = static_cast<char>(c);
+  }
+  for (const char background : {inside, outside}) {
+    for (unsigned lane = 0; lane < 16; ++lane) {
+      for (int c = 0; c < 256; ++c) {
+        char bytes[16];
+        std::fill(std::begin(bytes), std::end(bytes), background);
+        bytes[lane] = static_cast<char>(c);
+        const unsigned others =
+            table[static_cast<unsigned char>(background)] ? 0xFFFFu & ~(1u << lane) : 0u;
+        const unsigned expected = others | (table[static_cast<std::size_t>(c)] ? 1u << lane : 0u);
+        ASSERT_EQ(class_bits_from_table(table, bytes), expected) << name << " " << c;
+#if CALLSIGN_ARP_SSE2
+        ASSERT_EQ(sse2_class_bits(bytes, byte_class), expected)
+            << name << ": byte " << c << " in lane " << lane;
+#endif
+      }
+    }
+  }
+}
+
+TEST(ByteClasses, EachMaskIsItsTableInEveryLane) {
+  check_byte_class("address run", kAddressRunClass, kAddressRunByte);
+  check_byte_class("string stop", kStringStopClass, kStringStopByte);
+  check_byte_class("indent", kIndentClass, kIndentByte);
+  check_byte_class("line feed", kLineFeedClass, kLineFeedByte);
 }
 
 }  // namespace

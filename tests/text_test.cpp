@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/input_text.h"
 #include "text/quoted_text.h"
@@ -75,18 +76,28 @@ TEST(Utf16, CodeUnitsComeBackByteForByte) {
   }
 }
 
-// Long ASCII runs are taken many units at a look: one unit that is no ASCII, at every place
-// in a run longer than any look, stops the look there and comes back whole.
+// Long ASCII runs are taken many units at a look: one unit of any value of either byte, at
+// every place (every lane of every look) in a run longer than any look, comes back whole, and
+// where it is no ASCII it stops the look there.
 TEST(Utf16, ALongRunStopsAtTheOneUnitThatIsNoAscii) {
   constexpr std::size_t kLength = 70;
+  std::vector<unsigned> odd_ones;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    odd_ones.push_back(byte);  // every low byte, the high one 0
+    if (byte != 0) {
+      odd_ones.push_back(byte << 8 | 'A');  // every high byte
+    }
+  }
   for (const ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    for (const unsigned odd_one : {0x80u, 0xFFu, 0x100u, 0x4100u, 0x8041u, 0xD7FFu}) {
+    for (const unsigned odd_one : odd_ones) {
+      // A lone surrogate has the same three bytes as any other unit from U+0800 up.
       const std::string odd_utf8 =
-          odd_one < 0x800 ? std::string{static_cast<char>(0xC0 | odd_one >> 6),
-                                        static_cast<char>(0x80 | (odd_one & 0x3F))}
-                          : std::string{static_cast<char>(0xE0 | odd_one >> 12),
-                                        static_cast<char>(0x80 | (odd_one >> 6 & 0x3F)),
-                                        static_cast<char>(0x80 | (odd_one & 0x3F))};
+          odd_one < 0x80    ? std::string(1, static_cast<char>(odd_one))
+          : odd_one < 0x800 ? std::string{static_cast<char>(0xC0 | odd_one >> 6),
+                                          static_cast<char>(0x80 | (odd_one & 0x3F))}
+                            : std::string{static_cast<char>(0xE0 | odd_one >> 12),
+                                          static_cast<char>(0x80 | (odd_one >> 6 & 0x3F)),
+                                          static_cast<char>(0x80 | (odd_one & 0x3F))};
       for (std::size_t place = 0; place < kLength; ++place) {
         std::string bytes;
         std::string expected;

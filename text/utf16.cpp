@@ -3,9 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "text/sse2.h"
 
 namespace {
 
@@ -65,7 +63,7 @@ void take_unit(Utf16Decoder& decoder, std::uint32_t unit, std::string& text) {
   }
 }
 
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
 // Sixteen units at a look, where SSE2 is there (every x86-64): how many of the ASCII units at
 // the front of `bytes` it packed into `out`, a multiple of sixteen.
 std::size_t decode_ascii_sixteens(ByteOrder order, std::string_view bytes, char* out) {
@@ -121,7 +119,7 @@ std::size_t decode_ascii_run(ByteOrder order, std::string_view bytes, std::strin
   text.resize(start + bytes.size() / 2);
   char* const out = text.data() + start;
   std::size_t units = 0;
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   units = decode_ascii_sixteens(order, bytes, out);
 #endif
   for (; 2 * units + 8 <= bytes.size(); units += 4) {
@@ -155,7 +153,7 @@ std::size_t encode_ascii_run(ByteOrder order, std::string_view text, std::string
   bytes.resize(start + 2 * text.size());
   char* const out = bytes.data() + start;
   std::size_t count = 0;
-#ifdef __SSE2__
+#if CALLSIGN_ARP_SSE2
   count = encode_ascii_sixteens(order, text, out);
 #endif
   for (; count + 4 <= text.size(); count += 4) {
