@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "encoding/hardware_address.h"
+#include "lookup/json_grammar.h"
 
 // JSON (`ip -j neigh`, `ip -j monitor`, `jq -c`, PowerShell's ConvertTo-Json) read as it
-// streams, checked against RFC 8259, and written on unchanged as it comes, but that in each
-// object the first member whose value is a string holding exactly the address of a named
-// station (station_rule.h) is followed by a member of its own:
+// streams, checked against RFC 8259 (json_grammar.h), and written on unchanged as it comes, but
+// that in each object the first member whose value is a string holding exactly the address of a
+// named station (station_rule.h) is followed by a member of its own:
 //   "station": {"callsign": "N0CALL", "ssid": 7, "port": 2}
 // so long as the object has no "station" member of its own (no member name twice) and closes
 // within kJsonHoldLimit bytes of that value: what follows the value is held until then. Where
@@ -26,24 +27,10 @@
 // the bytes held; no depth reaches the call stack.
 
 constexpr std::size_t kJsonHoldLimit = 65536;
-constexpr std::size_t kJsonDepthLimit = 1024;
 
-// The blanks JSON allows between its tokens: space, tab, LF and CR.
-constexpr bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-struct JsonStream {
-  enum class Expect : std::uint8_t {
-    kValue,         // a document's value, an array's element after ','
-    kMemberValue,   // a member's value, after ':'
-    kValueOrClose,  // after '['
-    kKeyOrClose,    // after '{'
-    kKey,           // after ',' in an object
-    kColon,         // after a member's key
-    kCommaOrClose,  // after a value in a container
-    kNextDocument,  // after a whole value at the top: blanks, then '{' or '['
-  };
-  enum class Token : std::uint8_t { kNone, kString, kNumber, kLiteral };
-
+// What the naming keeps as it streams: the open objects' flags, the members waiting for their
+// objects to close and the output held behind them, and the layout of the line at hand.
+struct JsonNaming {
   // A pending member: its station and place, where it goes in `held`, and its object's level.
   struct Pending {
     std::size_t level;
@@ -56,24 +43,7 @@ struct JsonStream {
   };
 
   bool every_decodable = false;
-
-  // The grammar: the open containers (Level bits each) and what comes next.
-  std::vector<std::uint8_t> levels;
-  Expect expect = Expect::kValue;
-  bool blank_after_document = false;
-  bool seen_document = false;
-  bool broken = false;
-
-  // The token at hand.
-  Token token = Token::kNone;
-  std::uint8_t number_state = 0;
-  const char* literal = nullptr;  // the rest of true, false or null still to come
-  bool string_is_key = false;
-  bool value_of_member = false;  // the string at hand is a member's value
-  std::uint8_t escape = 0;       // 1 after '\', 2-5 while \u has hex digits to come
-  std::uint32_t escaped_unit = 0;
-  char text[18] = {};           // a key decoded, or a member's value as written
-  std::size_t text_length = 0;  // may pass the room in `text`
+  std::vector<std::uint8_t> levels;  // each open object's flags
 
   // Where a key stands: first on its line, after this indentation, or not.
   bool line_blank = false;  // nothing but spaces and tabs since the last LF
@@ -85,6 +55,8 @@ struct JsonStream {
   bool indent_in_piece = false;
   std::size_t indent_at = 0;
   std::size_t indent_length = 0;
+  // The input offset of the token that stands first on its line, where the latest one does.
+  std::uint64_t first_on_line_at = ~std::uint64_t{0};
   bool key_first_on_line = false;
   bool key_line_crlf = false;
   // The key's indentation is `line_indent` until a line ends between the key and its value;
@@ -99,9 +71,14 @@ struct JsonStream {
   std::uint64_t input_offset = 0;  // of the piece at hand's first byte
 };
 
+struct JsonStream {
+  JsonGrammar grammar;
+  JsonNaming naming;
+};
+
 // Reads `text` and appends to `out` what can be written yet. Returns how much of `text` was
-// JSON: all of it, or less when a byte broke the grammar (`broken` is then set, and the rest,
-// from that byte on, is not JSON).
+// JSON: all of it, or less when a byte broke the grammar (the grammar's `broken` is then set,
+// and the rest, from that byte on, is not JSON).
 std::size_t read_json(JsonStream& json, std::string_view text, std::string& out);
 
 // At the end of the input: writes what is held, adding no member to an object never closed.

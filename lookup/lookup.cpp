@@ -116,7 +116,7 @@ void take_piece(Lookup& lookup, const InputPiece& piece, std::string& out, bool 
 Lookup make_lookup(bool every_decodable) {
   Lookup lookup;
   lookup.table.every_decodable = every_decodable;
-  lookup.json.every_decodable = every_decodable;
+  lookup.json.naming.every_decodable = every_decodable;
   return lookup;
 }
 

@@ -1,0 +1,204 @@
+// The JSON grammar alone, with a visitor that writes down what it is told: the same events,
+// at the same places of the input, wherever the reads end.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/json_grammar.h"
+
+namespace {
+
+// Writes each event down with its place in the whole input, as far as the grammar promises the
+// same wherever the reads end: a token after blanks where blanks came before it (at a piece's
+// first byte the grammar tells it whatever came before); no blanks between a key and its
+// value on the key's line (the key's fast path may pass them over); a string to its 18th
+// byte, as far as one carried from piece to piece is kept.
+struct Recorder {
+  std::vector<std::string> events;
+  std::uint64_t offset = 0;  // of the piece at hand
+  std::size_t spaces = 0;    // a run of spaces may come in two pieces: counted here
+  bool after_blank = true;
+  bool after_key = false;  // on the line of a key whose value has not come
+
+  std::string place(std::size_t at) const { return "@" + std::to_string(offset + at); }
+  void say(std::string event) {
+    if (spaces > 0) {
+      events.push_back("spaces " + std::to_string(spaces));
+      spaces = 0;
+    }
+    events.push_back(std::move(event));
+    after_blank = false;
+  }
+  static std::string text_of(std::string_view text, bool cut) {
+    constexpr std::size_t kKept = 18;
+    return "'" + std::string(text.substr(0, kKept)) + (cut || text.size() > kKept ? "'..." : "'");
+  }
+
+  void on_spaces(std::string_view, std::size_t start, std::size_t end) {
+    if (!after_key) {
+      spaces += end - start;
+      after_blank = true;
+    }
+  }
+  // Where a CR and its LF come in two pieces, the CR is told, then the LF alone.
+  void on_line_feed(std::string_view, bool after_cr, bool between) {
+    if (spaces == 0 && !events.empty() && events.back() == "cr") {
+      events.pop_back();
+      after_cr = true;
+    }
+    say(std::string(after_cr ? "crlf" : "lf") + (between ? " between" : ""));
+    after_blank = true;
+    after_key = false;
+  }
+  void on_carriage_return() {
+    say("cr");
+    after_blank = true;
+    after_key = false;
+  }
+  void on_token_after_blanks(std::string_view, std::size_t at) {
+    if (after_blank && !after_key) {
+      say("token " + place(at));
+    }
+  }
+  void on_open(bool object) {
+    say(object ? "{" : "[");
+    after_key = false;
+  }
+  void on_close(std::size_t at, bool object) { say((object ? "}" : "]") + place(at)); }
+  void on_key_start(std::size_t at) { say("key start " + place(at)); }
+  void on_key(std::size_t after, std::string_view key, bool cut) {
+    say("key " + text_of(key, cut) + place(after));
+    after_key = true;
+  }
+  void on_member_string(std::size_t after, std::string_view value, bool cut) {
+    say("member " + text_of(value, cut) + place(after));
+    after_key = false;
+  }
+  void on_other_string(std::size_t after, std::string_view value, bool cut) {
+    say("string " + text_of(value, cut) + place(after));
+  }
+};
+
+struct Reading {
+  std::vector<std::string> events;
+  std::size_t refused;  // the input offset of the byte that broke the grammar, or npos
+  bool complete;
+};
+
+Reading read_grammar(std::string_view text, std::vector<std::size_t> cuts) {
+  JsonGrammar grammar;
+  Recorder recorder;
+  Reading reading{{}, std::string_view::npos, false};
+  cuts.push_back(text.size());
+  std::size_t start = 0;
+  for (const std::size_t cut : cuts) {
+    const std::size_t refused =
+        read_json_grammar(grammar, recorder, text.substr(start, cut - start));
+    if (refused != std::string_view::npos) {
+      reading.refused = start + refused;
+      break;
+    }
+    recorder.offset += cut - start;
+    start = cut;
+  }
+  finish_json_grammar(grammar);
+  recorder.say("end");
+  reading.events = recorder.events;
+  reading.complete = is_complete_json_grammar(grammar);
+  return reading;
+}
+
+TEST(JsonGrammar, TellsEachEventAtItsPlace) {
+  const std::string text =
+      "{\"dst\": \"44.0.0.1\",\r\n  \"st\\u0061tion\"\n : [\"a\\tb\", 12, -1.5e3, true],"
+      "\"mac\":\"9c:60:35:2c:58:58\", \"long key of more than eighteen bytes\": null}\n"
+      "[]";
+  const Reading reading = read_grammar(text, {});
+  const std::vector<std::string> expected = {
+      "token @0",
+      "{",
+      "key start @1",
+      "key 'dst'@6",
+      "member '44.0.0.1'@18",
+      "crlf",
+      "spaces 2",
+      "token @23",
+      "key start @23",
+      "key 'station'@37",  // its escape decoded
+      "lf between",
+      "spaces 1",
+      "token @39",
+      "spaces 1",
+      "token @41",
+      "[",
+      "string 'a\\tb'@48",  // as written
+      "spaces 1",
+      "token @50",
+      "spaces 1",
+      "token @54",
+      "spaces 1",
+      "token @62",
+      "]@66",
+      "key start @68",
+      "key 'mac'@73",
+      "member '9c:60:35:2c:58:58'@93",
+      "spaces 1",
+      "token @95",
+      "key start @95",
+      "key 'long key of more t'...@133",
+      "}@139",
+      "lf",
+      "token @141",
+      "[",
+      "]@142",
+      "end",
+  };
+
+  EXPECT_EQ(reading.events, expected);
+  EXPECT_EQ(reading.refused, std::string_view::npos);
+  EXPECT_TRUE(reading.complete);
+}
+
+// Every place where a read may end, and every two, give the same events as the whole text:
+// tokens carried from one piece into the next, a CR and its LF apart, a key's fast path cut.
+TEST(JsonGrammar, TellsTheSameWhereverTheReadsEnd) {
+  const std::string texts[] = {
+      "{\"dst\": \"44.0.0.1\",\r\n  \"st\\u0061tion\"\n : [\"a\\tb\", 12, -1.5e3, true],"
+      "\"mac\":\"9c:60:35:2c:58:58\", \"k\": null, \"e\": {}, \"f\": false}\r\n\t[ ] {}",
+      "[1, 2.5, -0, 1e-5, \"x\", [], [[]], {\"a\": [1, {\"b\": \"c\"}]}]",
+      "{\"a\": 1}{\"b\": 2}",              // no blank between documents: refused at the second
+      "{\"a\": -01}",                      // a leading zero: refused
+      "{\"a\": \"\\q\"}",                  // no such escape: refused
+      "{\"a\": \"x\ny\"}",                 // a control byte in a string: refused
+      "[tru]",                             // a word cut short: refused
+      "{\"mac\": \"9c:60:35:2c:58:58\"]",  // the wrong bracket: refused
+      "12",                                // a number at the top, ended by the input's end
+  };
+  for (const std::string& text : texts) {
+    const Reading whole = read_grammar(text, {});
+    for (std::size_t first = 1; first < text.size(); ++first) {
+      for (std::size_t second = first; second < text.size(); ++second) {
+        const Reading pieces =
+            read_grammar(text, second == first ? std::vector<std::size_t>{first}
+                                               : std::vector<std::size_t>{first, second});
+        for (std::size_t i = 0; i < pieces.events.size() && i < whole.events.size(); ++i) {
+          ASSERT_EQ(pieces.events[i], whole.events[i])
+              << "event " << i << " of " << text << " cut at " << first << ", " << second;
+        }
+        ASSERT_EQ(pieces.events, whole.events) << text << " cut at " << first << ", " << second;
+        ASSERT_EQ(pieces.refused, whole.refused) << text << " cut at " << first << ", " << second;
+        ASSERT_EQ(pieces.complete, whole.complete) << text;
+      }
+    }
+  }
+  EXPECT_EQ(read_grammar(texts[2], {}).refused, 8u);
+  EXPECT_EQ(read_grammar(texts[3], {}).refused, 8u);
+  EXPECT_FALSE(read_grammar(texts[3], {}).complete);
+  EXPECT_TRUE(read_grammar(texts[8], {}).complete);
+}
+
+}  // namespace
