@@ -175,6 +175,8 @@ struct Namer {
     }
     level |= kHasStation;
   }
+  // An address in an array, or a document of its own, names nothing: naming it is a change
+  // here alone.
   void on_other_string(std::size_t, std::string_view, bool) {}
   void on_member_string(std::size_t after, std::string_view value, bool cut) {
     // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
