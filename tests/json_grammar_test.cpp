@@ -201,4 +201,37 @@ TEST(JsonGrammar, TellsTheSameWhereverTheReadsEnd) {
   EXPECT_TRUE(read_grammar(texts[8], {}).complete);
 }
 
+// The lexer's looks, sixteen bytes at a time where SSE2 is there: every byte in every lane of
+// the first looks and the bytes after them, beside a plain reading of each byte.
+TEST(JsonScan, EachLookStopsWhereTheBytesSay) {
+  constexpr std::size_t npos = std::string_view::npos;
+  constexpr std::size_t kLength = 40;
+  const auto first_stop = [](std::string_view text, std::size_t at) {
+    while (at < text.size() &&
+           !(static_cast<unsigned char>(text[at]) < 0x20 || text[at] == '"' || text[at] == '\\')) {
+      ++at;
+    }
+    return at;
+  };
+  for (std::size_t lane = 0; lane < kLength; ++lane) {
+    for (int c = 0; c < 256; ++c) {
+      std::string string_text(kLength, 'a');
+      string_text[lane] = static_cast<char>(c);
+      ASSERT_EQ(plain_run_end(string_text, 0), first_stop(string_text, 0)) << c << " at " << lane;
+      const std::string closed = string_text + "\"";
+      const std::size_t stop = first_stop(closed, 0);
+      ASSERT_EQ(plain_string_end(closed, 0), closed[stop] == '"' ? stop : npos)
+          << c << " at " << lane;
+      ASSERT_EQ(plain_string_end(string_text, 0), c == '"' ? lane : npos) << c << " at " << lane;
+
+      std::string blank_text(kLength, ' ');
+      blank_text[lane] = static_cast<char>(c);
+      const std::size_t blanks = c == ' ' || c == '\t' ? kLength : lane;
+      ASSERT_EQ(spaces_end(blank_text, 0), blanks) << c << " at " << lane;
+      ASSERT_EQ(spaces_end(blank_text, lane), c == ' ' || c == '\t' ? kLength : lane)
+          << c << " at " << lane;
+    }
+  }
+}
+
 }  // namespace
