@@ -43,21 +43,28 @@ TEST(StationList, ALineIsTheSameWhereverTheReadsEnd) {
             std::vector<std::string>{"net.txt:1: callsign is not 1 to 6 letters and digits: "
                                      "'N0CALL\\x0D\\x0D'"});
 
-  // The longest line taken, and one byte more, split at every place near the bound.
+  // The longest line taken, and one byte more, split at every place near the bound; a UTF-8
+  // byte order mark before it, split from it or within itself, is no part of the line.
   const std::string start = "AB 2 44.0.0.1 #";
   const std::string longest = start + std::string(kLongestListLine - start.size(), 'x');
-  for (std::size_t cut = kLongestListLine - 3; cut <= kLongestListLine + 1; ++cut) {
-    const std::string line = longest + "\n";
-    Reading taken = read_in_pieces({line.substr(0, cut), line.substr(cut)});
-    EXPECT_EQ(taken.stations, 1u) << cut;
-    EXPECT_TRUE(taken.reports.empty()) << cut;
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    std::vector<std::size_t> cuts = {1, 2, 3};
+    for (std::size_t cut = kLongestListLine - 3; cut <= kLongestListLine + 1; ++cut) {
+      cuts.push_back(mark.size() + cut);
+    }
+    for (const std::size_t cut : cuts) {
+      const std::string line = mark + longest + "\n";
+      Reading taken = read_in_pieces({line.substr(0, cut), line.substr(cut)});
+      EXPECT_EQ(taken.stations, 1u) << cut;
+      EXPECT_TRUE(taken.reports.empty()) << cut;
 
-    const std::string over = longest + "x\n";
-    Reading refused = read_in_pieces({over.substr(0, cut), over.substr(cut)});
-    EXPECT_EQ(refused.stations, 0u) << cut;
-    ASSERT_EQ(refused.reports.size(), 1u) << cut;
-    EXPECT_TRUE(refused.reports[0].starts_with("net.txt:1: line is longer than 4096 bytes:"))
-        << refused.reports[0];
+      const std::string over = mark + longest + "x\n";
+      Reading refused = read_in_pieces({over.substr(0, cut), over.substr(cut)});
+      EXPECT_EQ(refused.stations, 0u) << cut;
+      ASSERT_EQ(refused.reports.size(), 1u) << cut;
+      EXPECT_TRUE(refused.reports[0].starts_with("net.txt:1: line is longer than 4096 bytes:"))
+          << refused.reports[0];
+    }
   }
 }
 
