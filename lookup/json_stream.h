@@ -23,8 +23,8 @@
 // JSON too. At the first byte that breaks the grammar the JSON is over: everything before it
 // is written as it came (with the members added to the objects that closed), and the rest of
 // the input is no JSON. A value nested more than kJsonDepthLimit levels deep breaks it too, at
-// the bracket that opens the level beyond, so that memory stays bounded, a byte a level beside
-// the bytes held; no depth reaches the call stack.
+// the bracket that opens the level beyond, so that memory stays bounded, two bytes a level
+// beside the bytes held; no depth reaches the call stack.
 
 constexpr std::size_t kJsonHoldLimit = 65536;
 
