@@ -27,5 +27,6 @@ std::string ipv4_fault_text(const Ipv4Reading& reading);
 const char* non_station_ipv4_kind(std::uint32_t address);
 
 // The dotted decimal text of `address`, written at `at`; returns the end.
-constexpr std::size_t kLongestIpv4Text = 15;  // "255.255.255.255"
+constexpr std::size_t kLongestIpv4Text = 15;
+static_assert(kLongestIpv4Text == std::string_view("255.255.255.255").size());
 char* write_ipv4(std::uint32_t address, char* at);
