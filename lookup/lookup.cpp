@@ -102,12 +102,11 @@ void take_text(Lookup& lookup, std::string_view text, std::string& out, bool at_
   annotate_text(lookup, text, out);
 }
 
-// The mark, where the piece gives one, is written back as it came.
+// The mark, where the piece gives one, is written back as it came; UTF-16 goes back in the
+// byte order it came in.
 void take_piece(Lookup& lookup, const InputPiece& piece, std::string& out, bool at_end) {
   out.append(piece.mark);
-  if (piece.mark == kUtf16LeByteOrderMark || piece.mark == kUtf16BeByteOrderMark) {
-    lookup.encoder.order = lookup.input.decoder.order;
-  }
+  lookup.encoder.order = lookup.input.decoder.order;
   take_text(lookup, piece.text, out, at_end);
 }
 

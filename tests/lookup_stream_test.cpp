@@ -123,6 +123,23 @@ TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
   }
 }
 
+// What is held stays bounded as it streams: once the outer object's member is given up, what
+// came before the inner object's address is written at once, and only what follows it is held.
+TEST(LookupJson, AMemberGivenUpWritesWhatCameBeforeTheNextOne) {
+  const std::string text = "{\"mac\":\"9c:60:35:2c:58:58\",\"x\":{\"p\":\"" +
+                           std::string(40000, 'x') + "\",\"mac\":\"8e:68:88:8d:90:00\",\"q\":\"" +
+                           std::string(30000, 'y') + "\"}}";
+  const std::string inner_value = "\"8e:68:88:8d:90:00\"";
+  const std::size_t inner_end = text.find(inner_value) + inner_value.size();
+  Lookup lookup = make_lookup(false);
+  std::string out;
+  look_up(lookup, std::string_view(text).substr(0, 66000), out);
+  EXPECT_EQ(out, text.substr(0, inner_end));
+  look_up(lookup, std::string_view(text).substr(66000), out);
+  finish_look_up(lookup, out);
+  EXPECT_EQ(out, annotated_whole(text, false));
+}
+
 // The JSON grammar at the places where a reader most easily errs, and the "station" key told
 // by its decoded text.
 TEST(LookupJson, TellsJsonByItsGrammar) {
