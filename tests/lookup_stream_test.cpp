@@ -101,6 +101,10 @@ const std::string kFixtures[] = {
     "{\n  \"a\"\n: 1,\n    \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
     "{\n" + std::string(257, ' ') + "\"mac\": \"9c:60:35:2c:58:58\"}\n",
     "{\n\r\"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+    // A blank line before a key's line: its member's line ends in LF alone.
+    "{\n\n  \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+    // UTF-16 of odd length, its last byte a NUL, written back as it came.
+    utf16("9c:60:37:2e:5a:58\n", false) + std::string(1, '\0'),
     // Runs that mix the forms, or have a group of three digits, are no address.
     "9c60.35:c.5858 x\n9c:60:35:8:8:058 y\n",
     // Nested as deep as the reader goes, and one level deeper: then the text is a table's.
