@@ -87,6 +87,10 @@ for e in json.load(sys.stdin):
   step dump interrupted always
   LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=99 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
+  # A lock the system will not give is an error, not a lock taken.
+  step lock refused by the system
+  LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_LOCK=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
+    echo "exit $?"
 
   # What --apply makes carries its mark, and --prune removes what carries it whatever its name;
   # by hand, only PERMANENT entries of callsign-shaped stations.
@@ -241,6 +245,9 @@ exit 1
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 == dump interrupted always
 callsign-arp-batch: radio0: the table kept changing while it was read
+exit 1
+== lock refused by the system
+callsign-arp-batch: radio0: cannot lock the device's table: Cannot allocate memory
 exit 1
 == marked
 add 44.131.91.10 84:84:74:00:00:00 BBS port 1

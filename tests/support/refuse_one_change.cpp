@@ -5,7 +5,8 @@
 // REFUSE_CHANGE=every has the kernel refuse them all itself (each request loses its device),
 // as a kernel that never takes an entry would.
 // With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
-// (NLM_F_DUMP_INTR), as when the table changes while it is read.
+// (NLM_F_DUMP_INTR), as when the table changes while it is read. With REFUSE_LOCK set, a
+// local (AF_UNIX) socket cannot be bound, as when the system is out of memory.
 
 #include <dlfcn.h>
 #include <linux/netlink.h>
@@ -94,4 +95,14 @@ extern "C" ssize_t recvmsg(int socket, msghdr* message, int flags) {
     }
   }
   return received;
+}
+
+extern "C" int bind(int socket, const sockaddr* address, socklen_t length) {
+  static const auto real = next_definition<int (*)(int, const sockaddr*, socklen_t)>("bind");
+  if (std::getenv("REFUSE_LOCK") != nullptr && address != nullptr &&
+      address->sa_family == AF_UNIX) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return real(socket, address, length);
 }
