@@ -8,6 +8,7 @@
 #include "batch/device_lock.h"
 #include "batch/ipv4_address.h"
 #include "batch/neighbour_table.h"
+#include "batch/own_station.h"
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "encoding/address_text.h"
@@ -120,6 +121,45 @@ std::string summary(const char* device, const TablePlan& plan, const Counts& cou
 // write for each of its thousands of entries would be a fifth of the round.
 void say(const std::string& line) { write_output(line.data(), line.size()); }
 
+// An open table, closed once on every path.
+class OpenTable {
+ public:
+  explicit OpenTable(NeighbourTable* table) : table_(table) {}
+  OpenTable(const OpenTable&) = delete;
+  OpenTable& operator=(const OpenTable&) = delete;
+  ~OpenTable() {
+    if (table_ != nullptr) {
+      close_neighbour_table(table_);
+    }
+  }
+  NeighbourTable* get() const { return table_; }
+
+ private:
+  NeighbourTable* table_;
+};
+
+// The round's changes, told to the hooks as they begin and, on every path, as they end.
+class ChangesTold {
+ public:
+  explicit ChangesTold(RoundHooks& hooks) : hooks_(hooks) { hooks_.changed = false; }
+  ChangesTold(const ChangesTold&) = delete;
+  ChangesTold& operator=(const ChangesTold&) = delete;
+  void begin() {
+    if (!hooks_.changed && hooks_.changing != nullptr) {
+      hooks_.changing(hooks_.context, true);
+    }
+    hooks_.changed = true;
+  }
+  ~ChangesTold() {
+    if (hooks_.changed && hooks_.changing != nullptr) {
+      hooks_.changing(hooks_.context, false);
+    }
+  }
+
+ private:
+  RoundHooks& hooks_;
+};
+
 // The device's table opened and read; nullptr, with the reason and its kind, when either
 // fails.
 NeighbourTable* open_and_read(const char* device, std::vector<NeighbourEntry>& entries,
@@ -209,34 +249,120 @@ bool prune_may_take(const char* program, const ApplySettings& settings, const St
   return false;
 }
 
+namespace {
+
+// The line that says the device's new address: "radio0: own address HW (N0CALL-7 port 2)".
+std::string own_address_line(const char* device, const HardwareAddress& address) {
+  std::string line =
+      quoted_file_name(device) + ": own address " + format_hardware_address(address).data();
+  Station station;
+  if (decode_hardware_address(address, station)) {
+    char text[kStationTextCapacity];
+    line += " (";
+    line.append(text, write_station_text(station, text));
+    line += ')';
+  }
+  return line + '\n';
+}
+
+// The device's own station worked out, and its address given to the device where it has
+// another. Returns kDone, or how the round ends; `own` gets the lines that are the device's.
+RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
+                          const StationList& list, NeighbourTable* table, RoundHooks& hooks,
+                          ChangesTold& changes, OwnStation& own, bool& address_changed) {
+  address_changed = false;
+  std::vector<std::uint32_t> device_addresses;
+  std::string error;
+  if (!read_device_ipv4_addresses(table, device_addresses, error)) {
+    std::fprintf(stderr, "%s: %s: cannot read the device's addresses: %s\n", program,
+                 quoted_file_name(settings.device).c_str(), error.c_str());
+    return RoundEnd::kUnread;
+  }
+  own = find_own_station(list, device_addresses, settings.station);
+  if (own.outcome == OwnStation::Outcome::kNone) {
+    return RoundEnd::kDone;
+  }
+  if (own.outcome != OwnStation::Outcome::kFound) {
+    const std::string fault = own_station_fault(list, own, settings.device);
+    if (hooks.own_fault_said == nullptr || *hooks.own_fault_said != fault) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+    }
+    if (hooks.own_fault_said != nullptr) {
+      *hooks.own_fault_said = fault;
+    }
+    return RoundEnd::kFailures;
+  }
+  if (hooks.own_fault_said != nullptr) {
+    hooks.own_fault_said->clear();
+  }
+  if (neighbour_table_device_address(table) == own.address) {
+    return RoundEnd::kDone;
+  }
+  changes.begin();
+  address_changed = true;
+  if (!settings.dry_run) {
+    const ChangeFailure failure = set_device_address(table, own.address);
+    if (!failure.reason.empty()) {
+      const std::string device = quoted_file_name(settings.device);
+      if (failure.no_device) {
+        std::fprintf(stderr, "%s: %s went away\n", program, device.c_str());
+        return RoundEnd::kNoDevice;
+      }
+      std::fprintf(stderr, "%s: cannot give %s the address %s: %s%s\n", program, device.c_str(),
+                   format_hardware_address(own.address).data(), failure.reason.c_str(),
+                   failure.no_permission ? " (run as root)" : "");
+      address_changed = false;
+      return failure.no_permission ? RoundEnd::kNotPermitted : RoundEnd::kFailures;
+    }
+  }
+  say(own_address_line(settings.device, own.address));
+  return RoundEnd::kDone;
+}
+
+}  // namespace
+
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
                      bool quiet, int& device_index, RoundHooks& hooks) {
   const std::string device = quoted_file_name(settings.device);
   std::string error;
   TableFault fault = TableFault::kNone;
-  std::vector<NeighbourEntry> entries;
-  NeighbourTable* const table = open_and_read(settings.device, entries, error, fault);
-  if (table == nullptr) {
+  const OpenTable table(open_neighbour_table(settings.device, error, fault));
+  if (table.get() == nullptr) {
     if (fault == TableFault::kNoDevice && settings.watch) {
       return RoundEnd::kNoDevice;  // the watch says it its own way
     }
     std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
     return fault == TableFault::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
   }
-  device_index = neighbour_table_device_index(table);
-  const TablePlan plan = plan_table_changes(list, entries, settings.mode, settings.prune);
-  RoundEnd end = RoundEnd::kDone;
-  hooks.changed = !plan.changes.empty();
-  if (hooks.changed && hooks.changing != nullptr) {
-    hooks.changing(hooks.context, true);
+  device_index = neighbour_table_device_index(table.get());
+  ChangesTold changes(hooks);
+  OwnStation own;
+  bool address_changed = false;
+  // --delete leaves the device's own address alone.
+  RoundEnd end = settings.mode == TableMode::kApply
+                     ? keep_own_address(program, settings, list, table.get(), hooks, changes, own,
+                                        address_changed)
+                     : RoundEnd::kDone;
+  if (end == RoundEnd::kNoDevice || end == RoundEnd::kNotPermitted || end == RoundEnd::kUnread) {
+    return end;
+  }
+  std::vector<NeighbourEntry> entries;
+  // A new address flushed the device's entries: a dry run plans against the table as the
+  // kernel would leave it, empty.
+  if (!(address_changed && settings.dry_run) &&
+      !read_neighbour_table(table.get(), entries, error, fault)) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
+    return fault == TableFault::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
+  }
+  const TablePlan plan =
+      plan_table_changes(list, entries, settings.mode, settings.prune, own.own_lines);
+  if (!plan.changes.empty()) {
+    changes.begin();
   }
   if (!quiet || hooks.changed) {
-    end = make_changes(program, settings, table, plan);
+    const RoundEnd changes_end = make_changes(program, settings, table.get(), plan);
+    end = changes_end != RoundEnd::kDone ? changes_end : end;
   }
-  if (hooks.changed && hooks.changing != nullptr) {
-    hooks.changing(hooks.context, false);
-  }
-  close_neighbour_table(table);
   return end;
 }
 
@@ -267,12 +393,33 @@ int export_table(const char* program, const char* device) {
     std::fprintf(stderr, "%s: %s: %s\n", program, quoted_file_name(device).c_str(), error.c_str());
     return 1;
   }
+  // The device's own station is a line of the list too: its address beside each of its IPv4
+  // addresses.
+  std::vector<std::uint32_t> device_addresses;
+  if (!read_device_ipv4_addresses(table, device_addresses, error)) {
+    close_neighbour_table(table);
+    std::fprintf(stderr, "%s: %s: cannot read the device's addresses: %s\n", program,
+                 quoted_file_name(device).c_str(), error.c_str());
+    return 1;
+  }
+  const HardwareAddress own_address = neighbour_table_device_address(table);
   close_neighbour_table(table);
-  std::sort(entries.begin(), entries.end(), [](const NeighbourEntry& a, const NeighbourEntry& b) {
-    return a.ip_address < b.ip_address;
-  });
+  std::vector<NeighbourEntry> own_entries;
+  for (const std::uint32_t address : device_addresses) {
+    own_entries.push_back({address, own_address, true, kPermanentState, false});
+  }
+  // First, so that an entry of the table for one of the device's addresses gives no second
+  // line for it.
+  entries.insert(entries.begin(), own_entries.begin(), own_entries.end());
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const NeighbourEntry& a, const NeighbourEntry& b) { return a.ip_address < b.ip_address; });
   std::string out;
+  const NeighbourEntry* written = nullptr;
   for (const NeighbourEntry& entry : entries) {
+    if (written != nullptr && written->ip_address == entry.ip_address) {
+      continue;
+    }
     Station station;
     if (entry.state != kPermanentState || !entry.has_hardware_address ||
         !decode_named_station(entry.hardware_address, entry.ours, station)) {
@@ -289,6 +436,7 @@ int export_table(const char* program, const char* device) {
     out += ' ' + std::to_string(station.port_index + 1) + ' ';
     append_ip(entry.ip_address, out);
     out += '\n';
+    written = &entry;
   }
   write_output(out.data(), out.size());
   return finish_output(program);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "batch/station_list.h"
 #include "batch/table_plan.h"
@@ -11,7 +13,10 @@
 //   add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 //   replace 44.131.91.3 9c:60:37:2e:5a:5a (was 9c:60:37:2e:5a:58) G4XYZ port 3
 //   remove 44.131.91.9 9c:60:37:2e:5a:68 K1ABC port 1
-// and last "radio0: 1 added, 1 replaced, 1 removed, 17 unchanged". A dry run says the same
+// and last "radio0: 1 added, 1 replaced, 1 removed, 17 unchanged". Before the entries, a device
+// that is a station of the list (own_station.h) is given that station's address, as
+//   radio0: own address 9c:60:37:2e:5a:58 (N0CALL-7 port 2)
+// first, as the kernel flushes a device's entries when its address changes. A dry run says the same
 // changes and makes none. Failures go to standard error, naming the device or the entry. A
 // lost report (a closed pipe) still lets every change be made.
 struct ApplySettings {
@@ -20,6 +25,7 @@ struct ApplySettings {
   bool prune = false;
   bool dry_run = false;
   bool watch = false;
+  std::optional<HardwareAddress> station;  // --station: the device's own, outright
 };
 
 // Returns the exit status: 0, or 1 when the device is being changed by another, the table
@@ -45,6 +51,9 @@ struct RoundHooks {
   void (*changing)(void* context, bool begin) = nullptr;
   void* context = nullptr;
   bool changed = false;  // set when the round had changes to make
+  // The fault of the device's own station last said, so that a watch says it once, not each
+  // round; where null, it is said each time.
+  std::string* own_fault_said = nullptr;
 };
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
                      bool quiet, int& device_index, RoundHooks& hooks);

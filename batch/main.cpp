@@ -1,19 +1,25 @@
 // callsign-arp-batch: the commands that add (or remove) the neighbour entries of a whole list of
 // stations, every line checked first.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/apply.h"
 #include "batch/command_forms.h"
 #include "batch/device_name.h"
 #include "batch/ipv4_address.h"
 #include "batch/neighbour_table.h"
+#include "batch/own_station.h"
 #include "batch/station_list.h"
 #include "batch/watch.h"
 #include "cli/command_line.h"
+#include "cli/diagnostics.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
 #include "text/quoted_text.h"
@@ -44,10 +50,14 @@ const ProgramInfo kProgram{
     "      --prune              with --apply: also remove the device's entries that\n"
     "                           --apply made, or PERMANENT ones of stations, that\n"
     "                           the lists do not name\n"
+    "      --station='CALLSIGN[-SSID] PORT'\n"
+    "                           with --apply: the device is this station, and gets\n"
+    "                           its address (without it, the station whose line\n"
+    "                           gives one of the device's IPv4 addresses)\n"
     "  -n, --dry-run            with --apply: say what would change, change nothing\n"
     "      --watch              with --apply: stay, and keep the table equal to the\n"
     "                           lists as devices and entries come and go; SIGHUP\n"
-    "                           reads the lists again\n"
+    "                           reads the lists again (standard input is kept)\n"
     "      --export             write the list of the stations in --device's table\n"
     "      --help               display this help and exit\n"
     "      --version            output version information and exit\n"
@@ -91,6 +101,8 @@ struct GivenOptions {
   const char* interface_address = nullptr;
   bool hyphens = false;
   bool delete_entries = false;
+  const char* station = nullptr;
+  HardwareAddress station_address{};
 };
 
 // What the command line asks for: commands written in a form, the table itself changed, or
@@ -126,21 +138,31 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   if (given.watch && given.delete_entries) {
     refuse("--watch keeps the entries, and --delete removes them: they do not go together");
   }
+  if (given.prune && given.delete_entries) {
+    refuse("--delete and --prune cannot be used together");
+  }
+  if (given.station != nullptr && given.delete_entries) {
+    refuse("--station gives the device its address, which --delete leaves alone");
+  }
   ApplySettings settings;
   settings.device = given.device;
   settings.mode = given.delete_entries ? TableMode::kDelete : TableMode::kApply;
   settings.prune = given.prune;
   settings.dry_run = given.dry_run;
   settings.watch = given.watch;
+  if (given.station != nullptr) {
+    settings.station = given.station_address;
+  }
   return settings;
 }
 
 CommandSettings command_settings_for(const GivenOptions& given) {
   const CommandForm form = given.form;
-  if (given.prune || given.dry_run || given.watch) {
+  if (given.prune || given.dry_run || given.watch || given.station != nullptr) {
     refuse(std::string(given.prune     ? "--prune"
                        : given.dry_run ? "--dry-run"
-                                       : "--watch") +
+                       : given.watch   ? "--watch"
+                                       : "--station") +
            " goes with --apply");
   }
   const std::string format = std::string("--format=") + form_name(form);
@@ -176,7 +198,13 @@ CommandSettings command_settings_for(const GivenOptions& given) {
   return settings;
 }
 
-enum : int { kApplyOption = kVersionOption + 1, kPruneOption, kWatchOption, kExportOption };
+enum : int {
+  kApplyOption = kVersionOption + 1,
+  kPruneOption,
+  kWatchOption,
+  kExportOption,
+  kStationOption
+};
 
 Settings read_options(int argc, char** argv) {
   static const option kLongOptions[] = {{"format", required_argument, nullptr, 'f'},
@@ -184,6 +212,7 @@ Settings read_options(int argc, char** argv) {
                                         {"prune", no_argument, nullptr, kPruneOption},
                                         {"watch", no_argument, nullptr, kWatchOption},
                                         {"export", no_argument, nullptr, kExportOption},
+                                        {"station", required_argument, nullptr, kStationOption},
                                         {"dry-run", no_argument, nullptr, 'n'},
                                         {"device", required_argument, nullptr, 'D'},
                                         {"delete", no_argument, nullptr, 'd'},
@@ -210,6 +239,17 @@ Settings read_options(int argc, char** argv) {
       case kExportOption:
         given.export_table = true;
         break;
+      case kStationOption: {
+        const char* fault = read_station_words(optarg, given.station_address);
+        if (fault == nullptr && is_group_address(given.station_address)) {
+          fault = "QST is the broadcast, never a device's own address";
+        }
+        if (fault != nullptr) {
+          refuse(std::string("--station: ") + fault + ": " + quoted_word(optarg));
+        }
+        given.station = optarg;
+        break;
+      }
       case 'n':
         given.dry_run = true;
         break;
@@ -245,7 +285,8 @@ Settings read_options(int argc, char** argv) {
       refuse(kNeighbourTableMissing);
     }
     if (given.apply || given.form_given || given.hyphens || given.interface_address != nullptr ||
-        given.delete_entries || given.prune || given.dry_run || given.watch) {
+        given.delete_entries || given.prune || given.dry_run || given.watch ||
+        given.station != nullptr) {
       refuse("--export writes the list of a table: it takes --device alone");
     }
     if (given.device == nullptr) {
@@ -271,19 +312,6 @@ void report_wrong_line(void*, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// Reads one input to its end; false with the reason in errno when it cannot be read.
-bool read_list(InputFile& file, StationList& list) {
-  ListReader reader = start_list_input(list, file.name);
-  const bool read = read_pieces(file, [&list, &reader](std::string_view piece, bool) {
-    read_list_piece(list, reader, piece);
-    return true;
-  });
-  if (read) {
-    finish_list_input(list, reader);
-  }
-  return read;
-}
-
 void write_commands(const StationList& list, const CommandSettings& settings) {
   constexpr std::size_t kWriteSize = 1 << 16;
   std::string out;
@@ -300,14 +328,71 @@ void write_commands(const StationList& list, const CommandSettings& settings) {
   write_output(out.data(), out.size());
 }
 
+// The lists of the command line, which a watch reads again on SIGHUP. Standard input cannot be
+// read again: a watch keeps the bytes it gave, and reads them again in their place.
+struct ListSources {
+  Operands operands{};
+  bool keep_standard_input = false;
+  bool reading_again = false;
+  std::vector<std::optional<std::string>> kept;  // by operand, for each "-"
+};
+
+bool is_standard_input(const char* operand) { return std::strcmp(operand, "-") == 0; }
+
 // Reads every list of the command line; false when any could not be read or was wrong, each
 // fault said.
 bool load_lists(void* context, StationList& list) {
-  const Operands& operands = *static_cast<const Operands*>(context);
+  ListSources& sources = *static_cast<ListSources*>(context);
+  const Operands& operands = sources.operands;
   list = StationList{};
   list.report = report_wrong_line;
-  const bool all_read = read_inputs(kProgram.name, operands,
-                                    [&list](InputFile& file) { return read_list(file, list); });
+  sources.kept.resize(static_cast<std::size_t>(operands.count));
+  bool all_read = true;
+  bool kept_used = false;
+  for (int i = 0; i < operands.count; ++i) {
+    const char* const name = operands.names[i];
+    std::optional<std::string>& kept = sources.kept[static_cast<std::size_t>(i)];
+    if (kept.has_value()) {
+      ListReader reader = start_list_input(list, name);
+      read_list_piece(list, reader, *kept);
+      finish_list_input(list, reader);
+      kept_used = true;
+      continue;
+    }
+    const bool keep = sources.keep_standard_input && is_standard_input(name);
+    std::string bytes;
+    InputFile file;
+    const bool opened = open_input(name, file);
+    bool read = false;
+    if (opened) {
+      ListReader reader = start_list_input(list, name);
+      read = read_pieces(file, [&](std::string_view piece, bool) {
+        read_list_piece(list, reader, piece);
+        if (keep) {
+          bytes.append(piece);
+        }
+        return true;
+      });
+      if (read) {
+        finish_list_input(list, reader);
+      }
+      close_input(file);
+    }
+    if (!read) {
+      report_file_error(kProgram.name, name, errno);
+      all_read = false;
+    } else if (keep) {
+      kept = std::move(bytes);
+    }
+  }
+  if (kept_used && sources.reading_again) {
+    const bool only_standard_input =
+        std::all_of(sources.kept.begin(), sources.kept.end(),
+                    [](const std::optional<std::string>& bytes) { return bytes.has_value(); });
+    std::fprintf(stderr, "%s: standard input is not read again; %s\n", kProgram.name,
+                 only_standard_input ? "the list in force stays" : "its stations stay as read");
+  }
+  sources.reading_again = true;
   return all_read && list.wrong_lines == 0;
 }
 
@@ -318,15 +403,17 @@ int main(int argc, char** argv) {
   if (settings.export_table) {
     return export_table(kProgram.name, settings.table.device);
   }
-  Operands operands = input_operands(argc, argv);
+  ListSources sources;
+  sources.operands = input_operands(argc, argv);
+  sources.keep_standard_input = settings.apply && settings.table.watch;
 
   StationList list;
   // All or nothing: a half-written batch file is never produced.
-  if (!load_lists(&operands, list)) {
+  if (!load_lists(&sources, list)) {
     return 1;
   }
   if (settings.apply && settings.table.watch) {
-    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &operands);
+    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &sources);
   }
   if (settings.apply) {
     return apply_to_table(kProgram.name, settings.table, list);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& c
 
 int neighbour_table_device_index(const NeighbourTable* table);
 
+// The device's own hardware address, as it stood when the table was opened.
+HardwareAddress neighbour_table_device_address(const NeighbourTable* table);
+
+// The device's own IPv4 addresses; false with the reason in `error`.
+bool read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::uint32_t>& addresses,
+                                std::string& error);
+
+// Gives the device the hardware address `address`. A driver that takes no new address while
+// the link is up has its link taken down for it and brought up again.
+ChangeFailure set_device_address(NeighbourTable* table, const HardwareAddress& address);
+
 void close_neighbour_table(NeighbourTable* table);
 
 // What rtnetlink says of links and neighbours as it happens, for a watch on one device: a
@@ -54,7 +66,8 @@ struct EventsSeen {
   bool device_ready = false;  // it appeared, or came up
   bool device_gone = false;
   bool entries_changed = false;
-  bool overflow = false;  // events were lost: the whole table is to be read again
+  bool addresses_changed = false;  // an IPv4 address of the device came or went
+  bool overflow = false;           // events were lost: the whole table is to be read again
 };
 // Reads every event waiting, without waiting for more; false with the reason in `error`.
 bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,

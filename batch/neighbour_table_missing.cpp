@@ -31,6 +31,19 @@ ChangeFailure change_neighbour_entry(NeighbourTable*, const TableChange&) {
 
 int neighbour_table_device_index(const NeighbourTable*) { return 0; }
 
+HardwareAddress neighbour_table_device_address(const NeighbourTable*) { return {}; }
+
+bool read_device_ipv4_addresses(NeighbourTable*, std::vector<std::uint32_t>&, std::string& error) {
+  error = kNeighbourTableMissing;
+  return false;
+}
+
+ChangeFailure set_device_address(NeighbourTable*, const HardwareAddress&) {
+  ChangeFailure failure;
+  failure.reason = kNeighbourTableMissing;
+  return failure;
+}
+
 void close_neighbour_table(NeighbourTable*) {}
 
 TableEvents* open_table_events(std::string& error) {

@@ -1,3 +1,4 @@
+#include <linux/if_addr.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -18,6 +19,8 @@ const char* const kNeighbourTableMissing = nullptr;
 struct NeighbourTable {
   nl_sock* socket;
   int device_index;
+  HardwareAddress device_address;
+  unsigned device_flags;
 };
 
 struct TableEvents {
@@ -87,8 +90,9 @@ int take_dump_message(nl_msg* message, void* context) {
   return NL_OK;
 }
 
-// One dump of the table, through libnl's own receiving path.
-int dump_table(const Collect& collect) {
+// One dump of the kernel's `request` (RTM_GETNEIGH, RTM_GETADDR) for IPv4, each message
+// handed to `take`, through libnl's own receiving path.
+int dump_ipv4(int request, nl_recvmsg_msg_cb_t take, void* context) {
   nl_sock* socket = nl_socket_alloc();
   if (socket == nullptr) {
     return -NLE_NOMEM;
@@ -97,17 +101,47 @@ int dump_table(const Collect& collect) {
   nl_socket_set_msg_buf_size(socket, kDumpReadSize);
   int result = nl_connect(socket, NETLINK_ROUTE);
   if (result >= 0) {
-    result = nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take_dump_message,
-                                 const_cast<Collect*>(&collect));
+    result = nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take, context);
   }
   if (result >= 0) {
-    result = nl_rtgen_request(socket, RTM_GETNEIGH, AF_INET, NLM_F_DUMP);
+    result = nl_rtgen_request(socket, request, AF_INET, NLM_F_DUMP);
   }
   if (result >= 0) {
     result = nl_recvmsgs_default(socket);
   }
   nl_socket_free(socket);
   return result;
+}
+
+struct CollectAddresses {
+  int device_index;
+  std::vector<std::uint32_t>* addresses;
+};
+
+// One message of an address dump: the device's own IPv4 address (IFA_LOCAL; IFA_ADDRESS is the
+// peer's on a point-to-point link, and the same otherwise).
+int take_address_message(nl_msg* message, void* context) {
+  const CollectAddresses& collect = *static_cast<const CollectAddresses*>(context);
+  nlmsghdr* header = nlmsg_hdr(message);
+  if (header->nlmsg_type != RTM_NEWADDR || !nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
+    return NL_OK;
+  }
+  const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
+  nlattr* attributes[IFA_MAX + 1];
+  if (address->ifa_family != AF_INET ||
+      static_cast<int>(address->ifa_index) != collect.device_index ||
+      nlmsg_parse(header, sizeof(ifaddrmsg), attributes, IFA_MAX, nullptr) < 0) {
+    return NL_OK;
+  }
+  const nlattr* local =
+      attributes[IFA_LOCAL] != nullptr ? attributes[IFA_LOCAL] : attributes[IFA_ADDRESS];
+  if (local == nullptr || nla_len(local) != 4) {
+    return NL_OK;
+  }
+  const auto* ip = static_cast<const std::uint8_t*>(nla_data(local));
+  collect.addresses->push_back(std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 |
+                               std::uint32_t{ip[2]} << 8 | ip[3]);
+  return NL_OK;
 }
 
 void fill_fault(int result, std::string& error, TableFault& fault) {
@@ -137,6 +171,12 @@ NeighbourTable* open_neighbour_table(const char* device, std::string& error, Tab
   }
   const bool usable = has_six_byte_addresses(link);
   const int device_index = rtnl_link_get_ifindex(link);
+  const unsigned device_flags = rtnl_link_get_flags(link);
+  HardwareAddress device_address{};
+  if (usable) {
+    std::memcpy(device_address.data(), nl_addr_get_binary_addr(rtnl_link_get_addr(link)),
+                kHardwareAddressLength);
+  }
   rtnl_link_put(link);
   if (!usable) {
     error = "not a device with six-byte hardware addresses";
@@ -144,7 +184,7 @@ NeighbourTable* open_neighbour_table(const char* device, std::string& error, Tab
     nl_socket_free(socket);
     return nullptr;
   }
-  return new NeighbourTable{socket, device_index};
+  return new NeighbourTable{socket, device_index, device_address, device_flags};
 }
 
 bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries,
@@ -154,7 +194,7 @@ bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& en
   int result = -NLE_DUMP_INTR;
   for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
     entries.clear();
-    result = dump_table(collect);
+    result = dump_ipv4(RTM_GETNEIGH, take_dump_message, const_cast<Collect*>(&collect));
   }
   if (result < 0) {
     fill_fault(result, error, fault);
@@ -210,6 +250,78 @@ ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& c
 
 int neighbour_table_device_index(const NeighbourTable* table) { return table->device_index; }
 
+HardwareAddress neighbour_table_device_address(const NeighbourTable* table) {
+  return table->device_address;
+}
+
+bool read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::uint32_t>& addresses,
+                                std::string& error) {
+  addresses.clear();
+  CollectAddresses collect{table->device_index, &addresses};
+  const int result = dump_ipv4(RTM_GETADDR, take_address_message, &collect);
+  if (result < 0) {
+    error = nl_geterror(result);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// One RTM_NEWLINK for the device: its address, its up flag, or both.
+int change_link(NeighbourTable* table, const nl_addr* address, int up) {
+  rtnl_link* original = rtnl_link_alloc();
+  rtnl_link* changes = rtnl_link_alloc();
+  int result = -NLE_NOMEM;
+  if (original != nullptr && changes != nullptr) {
+    rtnl_link_set_ifindex(original, table->device_index);
+    if (address != nullptr) {
+      rtnl_link_set_addr(changes, const_cast<nl_addr*>(address));
+    }
+    if (up > 0) {
+      rtnl_link_set_flags(changes, IFF_UP);
+    } else if (up == 0) {
+      rtnl_link_unset_flags(changes, IFF_UP);
+    }
+    result = rtnl_link_change(table->socket, original, changes, 0);
+  }
+  rtnl_link_put(changes);
+  rtnl_link_put(original);
+  return result;
+}
+
+}  // namespace
+
+ChangeFailure set_device_address(NeighbourTable* table, const HardwareAddress& address) {
+  nl_addr* const link_address = nl_addr_build(AF_LLC, address.data(), kHardwareAddressLength);
+  ChangeFailure failure;
+  if (link_address == nullptr) {
+    failure.reason = nl_geterror(NLE_NOMEM);
+    return failure;
+  }
+  constexpr int kUpAsItIs = -1;
+  int result = change_link(table, link_address, kUpAsItIs);
+  if (result == -NLE_BUSY && (table->device_flags & IFF_UP) != 0) {
+    // This driver takes a new address only while the link is down: down, the address, and up
+    // again whatever the address's answer, so that a link that was up is never left down.
+    result = change_link(table, nullptr, 0);
+    if (result >= 0) {
+      result = change_link(table, link_address, kUpAsItIs);
+      const int up = change_link(table, nullptr, 1);
+      result = result < 0 ? result : up;
+    }
+  }
+  nl_addr_put(link_address);
+  if (result < 0) {
+    failure.reason = nl_geterror(result);
+    failure.no_permission = result == -NLE_PERM;
+    failure.no_device = result == -NLE_NODEV || result == -NLE_OBJ_NOTFOUND;
+  } else {
+    table->device_address = address;
+  }
+  return failure;
+}
+
 void close_neighbour_table(NeighbourTable* table) {
   nl_socket_free(table->socket);
   delete table;
@@ -253,6 +365,15 @@ int take_event(nl_msg* message, void* context) {
     c.seen->device_index = c.device_index;
     return NL_OK;
   }
+  if ((header->nlmsg_type == RTM_NEWADDR || header->nlmsg_type == RTM_DELADDR) &&
+      nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
+    const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
+    if (address->ifa_family == AF_INET && c.device_index != 0 &&
+        static_cast<int>(address->ifa_index) == c.device_index) {
+      c.seen->addresses_changed = true;
+    }
+    return NL_OK;
+  }
   if ((header->nlmsg_type == RTM_NEWNEIGH || header->nlmsg_type == RTM_DELNEIGH) &&
       nlmsg_valid_hdr(header, sizeof(ndmsg))) {
     const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
@@ -275,7 +396,7 @@ TableEvents* open_table_events(std::string& error) {
   nl_socket_disable_seq_check(socket);
   int result = nl_connect(socket, NETLINK_ROUTE);
   if (result >= 0) {
-    result = nl_socket_add_memberships(socket, RTNLGRP_LINK, RTNLGRP_NEIGH, 0);
+    result = nl_socket_add_memberships(socket, RTNLGRP_LINK, RTNLGRP_NEIGH, RTNLGRP_IPV4_IFADDR, 0);
   }
   if (result >= 0) {
     result = nl_socket_set_nonblocking(socket);

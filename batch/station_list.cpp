@@ -147,8 +147,8 @@ void add_waiting_stations(StationList& list) {
   }
 }
 
-// The callsign of a checked callsign field, upper-cased.
-bool check_callsign(std::string_view field, const LineCheck& check, Callsign& callsign) {
+// The callsign of a callsign field, upper-cased; what is wrong with the field, or nullptr.
+const char* read_callsign(std::string_view field, Callsign& callsign) {
   const std::size_t dash = field.find('-');
   const std::string_view name = field.substr(0, dash);
   bool name_ok = !name.empty() && name.size() <= kMaxCallsignLength;
@@ -156,25 +156,49 @@ bool check_callsign(std::string_view field, const LineCheck& check, Callsign& ca
     name_ok = name_ok && is_ascii_letter_or_digit(c);
   }
   if (!name_ok) {
-    check.refuse("callsign is not 1 to 6 letters and digits", field);
-    return false;
+    return "callsign is not 1 to 6 letters and digits";
   }
   unsigned ssid = 0;
   if (dash != std::string_view::npos &&
       (!read_small_number(field.substr(dash + 1), ssid) || ssid > kMaxSsid)) {
-    check.refuse("SSID is not a number from 0 to 15", field);
-    return false;
+    return "SSID is not a number from 0 to 15";
   }
   callsign = {{' ', ' ', ' ', ' ', ' ', ' '}, ssid};
   for (std::size_t i = 0; i < name.size() && i < kMaxCallsignLength; ++i) {
     callsign.characters[i] = to_ascii_upper(name[i]);
   }
-  return true;
+  return nullptr;
+}
+
+bool read_port(std::string_view field, unsigned& port_number) {
+  return read_small_number(field, port_number) && port_number >= 1 && port_number <= kPortCount;
+}
+
+void map_station(const Callsign& callsign, unsigned port_number, HardwareAddress& address) {
+  Ax25Address field;
+  encode_callsign_entry(callsign, field);
+  map_hardware_address(field, static_cast<std::int32_t>(port_number - 1), address);
+}
+
+// UTF-16 read as bytes: a NUL in the first two bytes of a line near the top, where a text
+// list has a letter, a digit, '#' or a blank.
+bool looks_like_utf16(const ListReader& reader, std::string_view line) {
+  return reader.input_text.encoding != InputText::Encoding::kUtf16 && reader.line_number <= 2 &&
+         line.substr(0, 2).find('\0') != std::string_view::npos;
 }
 
 // A line that is more than blanks and a comment: one station or one report.
-void check_line(StationList& list, const ListReader& reader, std::string_view line) {
+void check_line(StationList& list, ListReader& reader, std::string_view line) {
+  if (reader.passed_over) {
+    return;
+  }
   const LineCheck check = line_check(list, reader);
+  if (looks_like_utf16(reader, line)) {
+    // Every line of it would be wrong, byte by byte: said once for the input.
+    check.say("looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark");
+    reader.passed_over = true;
+    return;
+  }
   if (reader.input_text.encoding == InputText::Encoding::kUtf16 && holds_lone_surrogate(line)) {
     check.refuse("UTF-16 text holds a lone surrogate", line);
     return;
@@ -196,14 +220,15 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
     return;
   }
   if (field_count == 2) {
-    check.refuse("IP address is missing", content);
+    // "N0CALL-7 44.131.91.2": the port left out, not the address.
+    const bool second_is_address = read_ipv4(port).fault == Ipv4Reading::Fault::kNone;
+    check.refuse(second_is_address ? "port is missing" : "IP address is missing", content);
     return;
   }
 
   Callsign callsign_entry;
   unsigned port_number = 0;
-  const bool port_ok =
-      read_small_number(port, port_number) && port_number >= 1 && port_number <= kPortCount;
+  const bool port_ok = read_port(port, port_number);
   const Ipv4Reading ip = read_ipv4(ip_address);
   if (field_count > kFieldCount) {
     // The fields in their places make a station, and something follows: most likely a note
@@ -216,7 +241,8 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
     }
     return;
   }
-  if (!check_callsign(callsign, check, callsign_entry)) {
+  if (const char* fault = read_callsign(callsign, callsign_entry); fault != nullptr) {
+    check.refuse(fault, callsign);
     return;
   }
   if (!port_ok) {
@@ -240,10 +266,7 @@ void check_line(StationList& list, const ListReader& reader, std::string_view li
   WaitingStation station{{ip.address, {}, {reader.input, 0}}, reader.line_number};
   station.entry.place.line =
       static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
-  Ax25Address field;
-  encode_callsign_entry(callsign_entry, field);
-  map_hardware_address(field, static_cast<std::int32_t>(port_number - 1),
-                       station.entry.hardware_address);
+  map_station(callsign_entry, port_number, station.entry.hardware_address);
   add_in_turn(list, station);
 }
 
@@ -318,6 +341,29 @@ void read_text(StationList& list, ListReader& reader, std::string_view text) {
 }
 
 }  // namespace
+
+std::string list_place_text(const StationList& list, const ListPlace& place) {
+  return place_text(list, place.input, place.line);
+}
+
+const char* read_station_words(std::string_view text, HardwareAddress& address) {
+  std::string_view rest = text;
+  const std::string_view callsign_field = take_field(rest);
+  const std::string_view port = take_field(rest);
+  if (callsign_field.empty() || port.empty() || !take_field(rest).empty()) {
+    return "not a callsign and a port";
+  }
+  Callsign callsign;
+  if (const char* fault = read_callsign(callsign_field, callsign); fault != nullptr) {
+    return fault;
+  }
+  unsigned port_number = 0;
+  if (!read_port(port, port_number)) {
+    return "port is not a number from 1 to 16";
+  }
+  map_station(callsign, port_number, address);
+  return nullptr;
+}
 
 ListReader start_list_input(StationList& list, const char* name) {
   ListReader reader;

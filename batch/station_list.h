@@ -57,7 +57,15 @@ struct ListReader {
   std::string line;               // its bytes so far, without the CRs in `held_crs`
   std::size_t held_crs = 0;       // CRs at its end so far: the line end, unless more follows
   bool too_long = false;          // reported already; the rest of the line is passed over
+  bool passed_over = false;       // the input is not a list (said once): its lines are not read
 };
+
+// "FILE:LINE" of a station's line, for a message.
+std::string list_place_text(const StationList& list, const ListPlace& place);
+
+// The station of "CALLSIGN[-SSID] PORT", the words of a list line before its IP address, as a
+// line gives it; what is wrong with them, or nullptr.
+const char* read_station_words(std::string_view text, HardwareAddress& address);
 
 // Starts reading a new input named `name` into `list`.
 ListReader start_list_input(StationList& list, const char* name);

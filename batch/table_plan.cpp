@@ -35,11 +35,17 @@ bool is_prunable(const NeighbourEntry& entry) {
 }  // namespace
 
 TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
-                             TableMode mode, bool prune) {
+                             TableMode mode, bool prune, const std::vector<std::size_t>& passed) {
   TablePlan plan;
   const AddressIndex index = index_of(table);
   const auto table_address = [&table](std::uint32_t entry) { return table[entry].ip_address; };
-  for (const StationEntry& station : list.entries) {
+  auto next_passed = passed.begin();
+  for (std::size_t number = 0; number < list.entries.size(); ++number) {
+    if (next_passed != passed.end() && *next_passed == number) {
+      ++next_passed;
+      continue;
+    }
+    const StationEntry& station = list.entries[number];
     const long found = find_address(index, station.ip_address, table_address);
     const NeighbourEntry* const entry =
         found < 0 ? nullptr : &table[static_cast<std::size_t>(found)];

@@ -46,7 +46,10 @@ enum class TableMode { kApply, kDelete };
 // listed entry there is removed. Pruning, with either: the entries that the list does not
 // name are removed when they carry our mark, whatever their address, or when they are
 // PERMANENT and their address is a station's by the lookup's rule; no other entry is touched.
+// The list's entries numbered in `passed` (ascending: the device's own station's lines) are
+// neither applied nor deleted, and not pruned either.
 TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
-                             TableMode mode, bool prune);
+                             TableMode mode, bool prune,
+                             const std::vector<std::size_t>& passed = {});
 
 constexpr std::uint16_t kPermanentState = 0x80;  // NUD_PERMANENT

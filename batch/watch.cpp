@@ -40,6 +40,7 @@ struct Watch {
   std::int64_t round_at = 0;  // when the due round runs
   int device_index = 0;       // as the events last gave it
   TableEvents* events = nullptr;
+  std::string own_fault_said{};  // what is wrong with the device's own station, said once
 };
 
 void say_line(const std::string& line) {
@@ -58,6 +59,7 @@ void schedule_round(Watch& watch) {
 bool run_round(Watch& watch, bool first) {
   watch.round_due = false;
   RoundHooks hooks;
+  hooks.own_fault_said = &watch.own_fault_said;
   hooks.context = watch.events;
   hooks.changing = [](void* events, bool begin) {
     hear_neighbour_events(static_cast<TableEvents*>(events), !begin);
@@ -169,7 +171,7 @@ int watch_table(const char* program, const ApplySettings& settings, StationList 
         say_line(quoted_file_name(settings.device) + " went away; waiting for it\n");
         watch.waiting_said = true;
       }
-      if (seen.device_ready || seen.entries_changed || seen.overflow) {
+      if (seen.device_ready || seen.entries_changed || seen.addresses_changed || seen.overflow) {
         schedule_round(watch);
       }
     }
