@@ -102,7 +102,6 @@ struct GivenOptions {
   bool hyphens = false;
   bool delete_entries = false;
   const char* station = nullptr;
-  HardwareAddress station_address{};
 };
 
 // What the command line asks for: commands written in a form, the table itself changed, or
@@ -151,7 +150,15 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   settings.dry_run = given.dry_run;
   settings.watch = given.watch;
   if (given.station != nullptr) {
-    settings.station = given.station_address;
+    HardwareAddress address;
+    const char* fault = read_station_words(given.station, address);
+    if (fault == nullptr && is_group_address(address)) {
+      fault = "QST is the broadcast, never a device's own address";
+    }
+    if (fault != nullptr) {
+      refuse(std::string("--station: ") + fault + ": " + quoted_word(given.station));
+    }
+    settings.station = address;
   }
   return settings;
 }
@@ -239,17 +246,9 @@ Settings read_options(int argc, char** argv) {
       case kExportOption:
         given.export_table = true;
         break;
-      case kStationOption: {
-        const char* fault = read_station_words(optarg, given.station_address);
-        if (fault == nullptr && is_group_address(given.station_address)) {
-          fault = "QST is the broadcast, never a device's own address";
-        }
-        if (fault != nullptr) {
-          refuse(std::string("--station: ") + fault + ": " + quoted_word(optarg));
-        }
+      case kStationOption:
         given.station = optarg;
         break;
-      }
       case 'n':
         given.dry_run = true;
         break;

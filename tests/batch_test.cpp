@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCase{"ip_missing", "AB 2   # the address comes later\n",
                   "-:2: IP address is missing: 'AB 2'\n"},
         WrongCase{"port_and_ip_missing", "\tAB\n", "-:2: port and IP address are missing: 'AB'\n"},
+        WrongCase{"port_missing", "N0CALL-7 44.131.91.2\n",
+                  "-:2: port is missing: 'N0CALL-7 44.131.91.2'\n"},
         WrongCase{"text_after_the_address", "AB 2 44.0.0.1 static now\n",
                   "-:2: unexpected text after the IP address: 'static now'\n"},
         WrongCase{"one_character_after_the_address", "N0CALL 2 44.0.0.1 x\n",
@@ -486,6 +488,14 @@ TEST(BatchUtf16, FaultsAreReportedReadably) {
        "-:1: UTF-16 text holds a lone surrogate: 'AB 1 10.0.0.1 # \\uDC00'\n"},
       {"lone_high_surrogate_at_the_end", utf16("AB 1 10.0.0.1", false) + std::string("\x00\xD8", 2),
        "-:1: UTF-16 text holds a lone surrogate: 'AB 1 10.0.0.1\\uD800'\n"},
+      // Without its mark: said once, for the first line, whichever byte order, whatever the
+      // first line is (an empty one leaves the next starting with a NUL).
+      {"no_mark_little_endian", utf16("AB 1 10.0.0.1\nX1Y 1 10.0.0.2\n", false).substr(2),
+       "-:1: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
+      {"no_mark_big_endian", utf16("# net\nAB 1 10.0.0.1\n", true).substr(2),
+       "-:1: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
+      {"no_mark_after_an_empty_line", utf16("\nAB 1 10.0.0.1\n", false).substr(2),
+       "-:2: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = run_batch({}, c.bytes);
@@ -866,6 +876,22 @@ TEST(BatchCommandLine, RefusesWhatApplyCannotTake) {
        "--export writes the list of a table: it takes --device alone"},
       {{"--apply", "-D", "radio/0"},
        "--device: a Linux interface name has no blank, '/' or ':': 'radio/0'"},
+      {{"--apply", "-D", "radio0", "--prune", "--delete", "-"},
+       "--delete and --prune cannot be used together"},
+      {{"--apply", "-D", "radio0", "--delete", "--station=N0CALL-7 2", "-"},
+       "--station gives the device its address, which --delete leaves alone"},
+      {{"--apply", "-D", "radio0", "--station=QST-3 2", "-"},
+       "--station: QST is the broadcast, never a device's own address: 'QST-3 2'"},
+      {{"--apply", "-D", "radio0", "--station=N0CALL-7", "-"},
+       "--station: not a callsign and a port: 'N0CALL-7'"},
+      {{"--apply", "-D", "radio0", "--station=N0CALL-7 2 44.0.0.1", "-"},
+       "--station: not a callsign and a port: 'N0CALL-7 2 44.0.0.1'"},
+      {{"--apply", "-D", "radio0", "--station=N0CALL-77 2", "-"},
+       "--station: SSID is not a number from 0 to 15: 'N0CALL-77 2'"},
+      {{"--apply", "-D", "radio0", "--station=N0CALL 17", "-"},
+       "--station: port is not a number from 1 to 16: 'N0CALL 17'"},
+      {{"--export", "-D", "radio0", "--station=N0CALL 1"},
+       "--export writes the list of a table: it takes --device alone"},
   };
   for (const auto& refusal : refusals) {
     const ChildResult result = run_batch(refusal.arguments, kSampleList);

@@ -1,0 +1,236 @@
+"""callsign-arp-batch and the device's own address, against the real kernel: run inside a network
+namespace of its own (own_address_test.sh makes it). Each step's report and what the kernel then
+holds (`ip -j -N`) go into a transcript that the caller compares with the one expected. Then the
+frames themselves, on a TAP device whose descriptor this test holds as a modem program would: a
+datagram to a listed station leaves with that station's address as its destination and the own
+station's as its source, and an echo request sent to the own station's address is answered; the
+same after the device is made again under --watch.
+Usage: own_address_test.py BATCH-PROGRAM (in the working folder, which holds the lists)"""
+import fcntl
+import json
+import os
+import select
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+BATCH = sys.argv[1]
+TUNSETIFF = 0x400454CA
+IFF_TAP, IFF_NO_PI = 0x0002, 0x1000
+WAIT = 5.0  # seconds any one condition may take before the test fails
+
+
+def step(name):
+    print("==", name, flush=True)
+
+
+def run(*arguments):
+    """The batch tool's report, standard error after standard output, and its exit status."""
+    result = subprocess.run([BATCH, *arguments], capture_output=True, text=True)
+    sys.stdout.write(result.stdout + result.stderr)
+    if result.returncode != 0:
+        print("exit", result.returncode)
+    sys.stdout.flush()
+
+
+def ip(*arguments):
+    subprocess.run(["ip", *arguments], check=True)
+
+
+def ip_json(*arguments):
+    return json.loads(subprocess.run(["ip", "-j", "-N", *arguments], check=True,
+                                     capture_output=True, text=True).stdout or "[]")
+
+
+def link_address(device="radio0"):
+    return ip_json("link", "show", "dev", device)[0]["address"]
+
+
+def table(device="radio0"):
+    return sorted("%s %s %s proto %s" % (e["dst"], e.get("lladdr", "-"), " ".join(e["state"]),
+                                          e.get("protocol", "-"))
+                  for e in ip_json("neigh", "show", "dev", device))
+
+
+def show(device="radio0"):
+    print("link", link_address(device))
+    for line in table(device):
+        print(line)
+    sys.stdout.flush()
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + WAIT
+    while not condition():
+        if time.monotonic() > deadline:
+            raise SystemExit("waited %gs in vain for %s" % (WAIT, what))
+        time.sleep(0.01)
+
+
+def open_tap(name):
+    """A TAP device that lives as long as this descriptor, as a modem program's does."""
+    descriptor = os.open("/dev/net/tun", os.O_RDWR | os.O_NONBLOCK)
+    fcntl.ioctl(descriptor, TUNSETIFF, struct.pack("16sH", name.encode(), IFF_TAP | IFF_NO_PI))
+    ip("link", "set", name, "up")
+    ip("addr", "add", "44.131.91.3/24", "dev", name)
+    return descriptor
+
+
+def mac_text(raw):
+    return ":".join("%02x" % b for b in raw)
+
+
+def mac_bytes(text):
+    return bytes(int(part, 16) for part in text.split(":"))
+
+
+def frames(descriptor):
+    """The frames the kernel sends out of the TAP device, until WAIT passes with none."""
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([descriptor], [], [], max(0.0, deadline - time.monotonic()))
+        if ready:
+            try:
+                yield os.read(descriptor, 65536)
+            except BlockingIOError:
+                pass
+    raise SystemExit("no such frame came within %gs" % WAIT)
+
+
+def checksum(data):
+    if len(data) % 2:
+        data += b"\0"
+    total = sum(struct.unpack("!%dH" % (len(data) // 2), data))
+    total = (total >> 16) + (total & 0xFFFF)
+    total += total >> 16
+    return ~total & 0xFFFF
+
+
+def ipv4_packet(source, destination, protocol, payload):
+    header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(payload), 1, 0, 64, protocol, 0,
+                         socket.inet_aton(source), socket.inet_aton(destination))
+    header = header[:10] + struct.pack("!H", checksum(header)) + header[12:]
+    return header + payload
+
+
+def ipv4_of(frame, protocol):
+    """The IPv4 packet of `protocol` an Ethernet frame carries: (source, destination, payload)."""
+    if len(frame) < 34 or frame[12:14] != b"\x08\x00" or frame[23] != protocol:
+        return None
+    length = (frame[14] & 0x0F) * 4
+    return (socket.inet_ntoa(frame[26:30]), socket.inet_ntoa(frame[30:34]),
+            frame[14 + length:])
+
+
+def exchange_frames(descriptor):
+    """A datagram out to N0CALL-7, and an echo request in from it, to the own station."""
+    own = link_address()
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.sendto(b"hello", ("44.131.91.2", 9))
+    sender.close()
+    for frame in frames(descriptor):
+        packet = ipv4_of(frame, 17)
+        if packet is not None and packet[1] == "44.131.91.2":
+            print("a datagram to 44.131.91.2 leaves for %s from %s" %
+                  (mac_text(frame[0:6]), mac_text(frame[6:12])))
+            break
+    echo = struct.pack("!BBHHH", 8, 0, 0, 0x4443, 1) + b"callsign"
+    echo = echo[:2] + struct.pack("!H", checksum(echo)) + echo[4:]
+    request = (mac_bytes(own) + mac_bytes("9c:60:37:2e:5a:58") + b"\x08\x00" +
+               ipv4_packet("44.131.91.2", "44.131.91.3", 1, echo))
+    os.write(descriptor, request)
+    for frame in frames(descriptor):
+        packet = ipv4_of(frame, 1)
+        if packet is not None and packet[2][0] == 0 and packet[1] == "44.131.91.2":
+            print("an echo request to %s is answered, to %s from %s" %
+                  (own, mac_text(frame[0:6]), mac_text(frame[6:12])))
+            break
+    sys.stdout.flush()
+
+
+# The own address, step by step, on a device that another process holds.
+subprocess.run(["ip", "tuntap", "add", "dev", "radio0", "mode", "tap"], check=True)
+ip("link", "set", "radio0", "up", "address", "02:56:ad:f2:40:33")
+ip("addr", "add", "10.9.9.9/24", "dev", "radio0")
+
+step("no line is the device's")
+run("--apply", "--device=radio0", "net.txt")
+show()
+step("its line gives the device its address, and no entry")
+ip("addr", "add", "44.131.91.3/24", "dev", "radio0")
+run("--apply", "--device=radio0", "net.txt")
+show()
+step("again")
+run("--apply", "--device=radio0", "net.txt")
+step("export")
+run("--export", "--device=radio0")
+step("dry run after a change by hand")
+ip("link", "set", "radio0", "address", "02:56:ad:f2:40:33")
+ip("neigh", "replace", "44.131.91.9", "lladdr", "96:62:2c:30:34:00", "dev", "radio0", "nud",
+   "permanent")
+run("--apply", "--dry-run", "--prune", "--device=radio0", "net.txt")
+show()
+step("delete leaves the address alone")
+run("--apply", "--delete", "--device=radio0", "net.txt")
+show()
+step("two stations")
+ip("addr", "add", "44.131.91.2/24", "dev", "radio0")
+run("--apply", "--device=radio0", "net.txt")
+show()
+step("--station")
+run("--apply", "--station=K1ABC 1", "--device=radio0", "net.txt")
+show()
+step("the broadcast as the device's own")
+ip("addr", "add", "44.131.91.255/32", "dev", "radio0")
+run("--apply", "--station=K1ABC 1", "--device=radio0", "qst.txt")
+run("--apply", "--device=radio0", "qst.txt")
+show()
+ip("link", "del", "radio0")
+
+step("frames")
+tap = open_tap("radio0")
+run("--apply", "--device=radio0", "net.txt")
+exchange_frames(tap)
+
+step("frames after the device is made again under --watch")
+with open("watch.out", "w") as out, open("watch.err", "w") as err:
+    watcher = subprocess.Popen([BATCH, "--apply", "--watch", "--device=radio0", "-"],
+                               stdin=open("net.txt"), stdout=out, stderr=err)
+try:
+    wait_for(lambda: "unchanged" in open("watch.out").read(), "the first round")
+    os.close(tap)
+    wait_for(lambda: "went away" in open("watch.out").read(), "the device to go")
+    tap = open_tap("radio0")
+    whole = ["44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44",
+             "44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44"]
+    wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and table() == whole,
+             "the address and the entries")
+    exchange_frames(tap)
+    step("the address changed by hand, under --watch")
+    ip("link", "set", "radio0", "address", "02:00:00:00:00:01")
+    wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and table() == whole,
+             "the address and the entries back")
+    show()
+    step("an address added under --watch makes its line the device's")
+    ip("addr", "del", "44.131.91.3/24", "dev", "radio0")
+    ip("addr", "add", "44.131.91.9/24", "dev", "radio0")
+    wait_for(lambda: link_address() == "96:62:2c:30:34:00" and len(table()) == 2,
+             "K1ABC's address")
+    show()
+    step("SIGHUP with the list from standard input")
+    watcher.send_signal(1)
+    wait_for(lambda: "read the lists again" in open("watch.out").read(), "the lists read again")
+    ip("neigh", "del", "44.131.91.2", "dev", "radio0")
+    wait_for(lambda: len(table()) == 2, "the entry put back")
+    show()
+finally:
+    watcher.terminate()
+    print("watch exit", watcher.wait(timeout=WAIT))
+# How many rounds the events above make depends on how they fall together: only the lines
+# that any timing gives.
+for line in open("watch.out"):
+    if line.startswith(("read the lists", "radio0 went away")):
+        print(line, end="")
+print(open("watch.err").read(), end="")

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The device's own address against the real kernel, in a network namespace of its own: the list
+# line that gives one of the device's IPv4 addresses gives the device its station's address and
+# no entry (none, two, --station, the broadcast, --dry-run, --delete, --export), and frames
+# read from and written into a TAP device whose descriptor the test holds leave and are taken
+# with the right addresses, also after the device is made again under --watch, whose address
+# changed by hand comes back and whose IPv4 address added later makes its line the own one
+# (own_address_test.py). Needs root (unshare); elsewhere it says so and is skipped, except under
+# CI=true, where it fails.
+# Usage: own_address_test.sh BATCH-PROGRAM
+set -euo pipefail
+batch=$1
+here=$(realpath "$(dirname "$0")")
+
+# shellcheck source=tests/test_support.sh
+source "$here/test_support.sh"
+require_network_namespace
+require_apply_build "$batch"
+make_shared_work "$batch"
+cd "$work"
+
+cat >net.txt <<'LIST'
+N0CALL-7 2 44.131.91.2
+G4XYZ    3 44.131.91.3
+K1ABC    1 44.131.91.9
+LIST
+printf 'QST 1 44.131.91.255\nK1ABC 1 44.131.91.9\n' >qst.txt
+
+unshare --net python3 "$here/own_address_test.py" "$batch" >got.txt 2>&1 ||
+  { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
+
+cat >expected.txt <<'EXPECTED'
+== no line is the device's
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 3 added, 0 replaced, 0 removed, 0 unchanged
+link 02:56:ad:f2:40:33
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== its line gives the device its address, and no entry
+radio0: own address 8e:68:88:8d:90:00 (G4XYZ port 3)
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
+link 8e:68:88:8d:90:00
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== again
+radio0: 0 added, 0 replaced, 0 removed, 2 unchanged
+== export
+G4XYZ 3 10.9.9.9
+N0CALL-7 2 44.131.91.2
+G4XYZ 3 44.131.91.3
+K1ABC 1 44.131.91.9
+== dry run after a change by hand
+radio0: own address 8e:68:88:8d:90:00 (G4XYZ port 3)
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0 (dry run): 2 to add, 0 to replace, 0 to remove, 0 unchanged
+link 02:56:ad:f2:40:33
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto -
+== delete leaves the address alone
+remove 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 0 added, 0 replaced, 1 removed, 0 unchanged, 2 not there
+link 02:56:ad:f2:40:33
+== two stations
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 1 added, 0 replaced, 0 removed, 0 unchanged
+net.txt:2: a second station with an address of radio0 (the first at net.txt:1); a device is one station
+exit 1
+link 02:56:ad:f2:40:33
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== --station
+radio0: own address 96:62:2c:30:34:00 (K1ABC port 1)
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 1 added, 0 replaced, 0 removed, 0 unchanged
+link 96:62:2c:30:34:00
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== the broadcast as the device's own
+radio0: 0 added, 0 replaced, 0 removed, 1 unchanged
+radio0: 0 added, 0 replaced, 0 removed, 1 unchanged
+qst.txt:1: QST is the broadcast, never radio0's own address
+exit 1
+link 96:62:2c:30:34:00
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== frames
+radio0: own address 8e:68:88:8d:90:00 (G4XYZ port 3)
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
+a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+== frames after the device is made again under --watch
+a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+== the address changed by hand, under --watch
+link 8e:68:88:8d:90:00
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== an address added under --watch makes its line the device's
+link 96:62:2c:30:34:00
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+== SIGHUP with the list from standard input
+link 96:62:2c:30:34:00
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+watch exit 0
+radio0 went away; waiting for it
+read the lists again: 3 stations
+callsign-arp-batch: standard input is not read again; the list in force stays
+EXPECTED
+if ! diff -u expected.txt got.txt; then
+  echo "the own address was not kept as expected" >&2
+  exit 1
+fi
+echo "the own address: every step as expected"
