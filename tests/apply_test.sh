@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # callsign-arp-batch --apply against the real kernel: in a network namespace of its own with a
-# TAP device, a list is applied and the table read back with `ip -j neigh show`, an independent
+# TAP device, a list is applied and the table read back with `ip -j -N neigh show`, an independent
 # reader; applied again it changes nothing; a station's new port is one replace; --prune
 # removes a stale station entry and leaves an Ethernet card's alone; --dry-run leaves the table
 # as it was; --delete empties what the list put there; a missing device, a change refused
@@ -45,7 +45,7 @@ unshare --net bash -euo pipefail -c '
   ip tuntap add dev radio0 mode tap
   ip link set radio0 up
   table() {
-    ip -j neigh show dev radio0 | python3 -c "
+    ip -j -N neigh show dev radio0 | python3 -c "
 import json, sys
 for e in json.load(sys.stdin):
     print(e[\"dst\"], e.get(\"lladdr\", \"-\"), \" \".join(e.get(\"state\", [])))
@@ -98,7 +98,7 @@ for e in json.load(sys.stdin):
   ip neigh replace 44.131.91.50 lladdr 00:11:22:33:44:55 dev radio0 nud permanent
   ip neigh replace 44.131.91.53 lladdr 82:84:34:38:3c:40 dev radio0 nud permanent
   step marked;         "$BATCH" --apply -D radio0 tactical.txt
-  ip -j neigh show dev radio0 | python3 -c "
+  ip -j -N neigh show dev radio0 | python3 -c "
 import json, sys
 for e in sorted(json.load(sys.stdin), key=lambda e: e[\"dst\"]):
     print(e[\"dst\"], \"proto\", e.get(\"protocol\", \"none\"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ip form really runs: in a network namespace of its own with a TAP device, `sh` of the
 # batch tool's output puts exactly the list's entries, PERMANENT, into the kernel's neighbour
-# table, as `ip -j neigh show` reads it back; the --delete output empties it again. Needs root
+# table, as `ip -j -N neigh show` reads it back; the --delete output empties it again. Needs root
 # (unshare --net); elsewhere it says so and is skipped, except under CI=true, where it fails.
 # Usage: neighbour_table_test.sh BATCH-PROGRAM
 set -euo pipefail
@@ -46,9 +46,9 @@ unshare --net bash -c '
   ip tuntap add dev radio0 mode tap
   ip link set radio0 up
   sh add.sh
-  ip -j neigh show dev radio0 >added.json
+  ip -j -N neigh show dev radio0 >added.json
   sh delete.sh
-  ip -j neigh show dev radio0 >deleted.json
+  ip -j -N neigh show dev radio0 >deleted.json
 '
 
 entries <added.json >added.txt
