@@ -98,6 +98,8 @@ expect "--watch" callsign-arp-batch --apply --w
 expect "--export" callsign-arp-batch --ex
 expect "networkd" callsign-arp-batch -f netw
 expect "--prune" callsign-arp-batch --apply -D radio0 --pr
+expect "--station=" callsign-arp-batch --apply -D radio0 --st
+expect "" callsign-arp-batch --apply --station N
 expect "--all" callsign-arp-lookup --a
 expect "net-2.txt net.txt" callsign-arp-lookup -a n
 expect "" callsign-arp n

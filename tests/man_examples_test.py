@@ -8,7 +8,7 @@ with its escapes undone:
 - any other block is text the pages show (a list, a report, a form for another system). A list
   shown as net.txt is saved as that file for the examples that read it.
 They run in a folder of their own, and, as root, in a network namespace with the TAP devices the
-examples name (ax0, radio0), so that what changes a table changes that one alone, and with /etc
+examples name (radio0), so that what changes a table changes that one alone, and with /etc
 an overlay whose changes are the namespace's alone. Elsewhere the examples that need those are
 skipped with a line saying so, except under CI=true, where that fails. `arp -n` prints the table the page shows, less the names: the real one holds whatever
 this machine's table does.
@@ -17,7 +17,7 @@ import os, re, shutil, subprocess, sys, tempfile
 
 RUNNABLE = {"callsign-arp", "callsign-arp-batch", "callsign-arp-lookup", "echo", "printf", "sh",
             "sudo", "ip", "arp", "jq"}
-NEEDS_DEVICES = re.compile(r"\b(ax0|radio0)\b|/etc/")
+NEEDS_DEVICES = re.compile(r"\bradio0\b|/etc/")
 
 
 def unescaped(line):
@@ -57,7 +57,6 @@ def main():
         setup = ("mkdir \"$0/upper\" \"$0/work\" && mount -t overlay overlay -o "
                  "lowerdir=/etc,upperdir=\"$0/upper\",workdir=\"$0/work\" /etc && "
                  "mkdir -p /etc/callsign-arp && "
-                 "ip tuntap add dev ax0 mode tap && ip link set ax0 up && "
                  "ip tuntap add dev radio0 mode tap && ip link set radio0 up && exec \"$@\"")
         result = subprocess.run(["unshare", "--net", "--mount", "sh", "-c", setup, layers,
                                  sys.executable, *sys.argv],
