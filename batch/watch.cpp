@@ -48,10 +48,11 @@ void say_line(const std::string& line) {
   flush_output();
 }
 
-void schedule_round(Watch& watch) {
-  if (!watch.round_due) {
+void schedule_round(Watch& watch, int settle = kSettleMilliseconds) {
+  const std::int64_t at = now_milliseconds() + settle;
+  if (!watch.round_due || at < watch.round_at) {
     watch.round_due = true;
-    watch.round_at = now_milliseconds() + kSettleMilliseconds;
+    watch.round_at = at;
   }
 }
 
@@ -171,7 +172,11 @@ int watch_table(const char* program, const ApplySettings& settings, StationList 
         say_line(quoted_file_name(settings.device) + " went away; waiting for it\n");
         watch.waiting_said = true;
       }
-      if (seen.device_ready || seen.entries_changed || seen.addresses_changed || seen.overflow) {
+      if (seen.device_ready && watch.waiting_said) {
+        // A device that was missing is new and empty: nothing to wait for, every entry is due.
+        schedule_round(watch, 0);
+      } else if (seen.device_ready || seen.entries_changed || seen.addresses_changed ||
+                 seen.overflow) {
         schedule_round(watch);
       }
     }
