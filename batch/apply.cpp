@@ -124,7 +124,7 @@ void say(const std::string& line) { write_output(line.data(), line.size()); }
 // An open table, closed once on every path.
 class OpenTable {
  public:
-  explicit OpenTable(NeighbourTable* table) : table_(table) {}
+  OpenTable() = default;
   OpenTable(const OpenTable&) = delete;
   OpenTable& operator=(const OpenTable&) = delete;
   ~OpenTable() {
@@ -132,52 +132,80 @@ class OpenTable {
       close_neighbour_table(table_);
     }
   }
+  TableError open(const char* device) { return open_neighbour_table(device, table_); }
   NeighbourTable* get() const { return table_; }
 
  private:
-  NeighbourTable* table_;
+  NeighbourTable* table_ = nullptr;
 };
 
-// The round's changes, told to the hooks as they begin and, on every path, as they end.
+// The round's changes, told to the memory's hook as they begin and, on every path, as they
+// end.
 class ChangesTold {
  public:
-  explicit ChangesTold(RoundHooks& hooks) : hooks_(hooks) { hooks_.changed = false; }
+  explicit ChangesTold(RoundMemory& memory) : memory_(memory) { memory_.changed = false; }
   ChangesTold(const ChangesTold&) = delete;
   ChangesTold& operator=(const ChangesTold&) = delete;
   void begin() {
-    if (!hooks_.changed && hooks_.changing != nullptr) {
-      hooks_.changing(hooks_.context, true);
+    if (!memory_.changed && memory_.changing != nullptr) {
+      memory_.changing(memory_.context, true);
     }
-    hooks_.changed = true;
+    memory_.changed = true;
   }
   ~ChangesTold() {
-    if (hooks_.changed && hooks_.changing != nullptr) {
-      hooks_.changing(hooks_.context, false);
+    if (memory_.changed && memory_.changing != nullptr) {
+      memory_.changing(memory_.context, false);
     }
   }
 
  private:
-  RoundHooks& hooks_;
+  RoundMemory& memory_;
 };
 
-// The device's table opened and read; nullptr, with the reason and its kind, when either
-// fails.
-NeighbourTable* open_and_read(const char* device, std::vector<NeighbourEntry>& entries,
-                              std::string& error, TableFault& fault) {
-  NeighbourTable* const table = open_neighbour_table(device, error, fault);
-  if (table != nullptr && !read_neighbour_table(table, entries, error, fault)) {
-    close_neighbour_table(table);
-    return nullptr;
+// "radio0 cannot hold these entries (no ARP)", or "radio0: no such network device".
+void say_unopened(const char* program, const char* device, const TableError& error) {
+  const std::string name = quoted_file_name(device);
+  if (error.kind == TableError::Kind::kUnusable) {
+    std::fprintf(stderr, "%s: %s cannot hold these entries (%s)\n", program, name.c_str(),
+                 error.text.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s: %s\n", program, name.c_str(), error.text.c_str());
   }
-  return table;
 }
 
-// Makes the plan's changes, each said as it is made.
+bool by_address(const FailedChange& a, const FailedChange& b) {
+  return a.ip_address < b.ip_address || (a.ip_address == b.ip_address && a.kind < b.kind);
+}
+
+// Whether the round before failed this change the same way: then it is not said again.
+bool failed_before(const RoundMemory& memory, const FailedChange& failure) {
+  const auto found =
+      std::lower_bound(memory.failed.begin(), memory.failed.end(), failure, by_address);
+  return found != memory.failed.end() && *found == failure;
+}
+
+// The IP addresses the plan still has changes for, sorted.
+std::vector<std::uint32_t> addresses_to_change(const TablePlan& plan) {
+  std::vector<std::uint32_t> addresses;
+  addresses.reserve(plan.changes.size());
+  for (const TableChange& change : plan.changes) {
+    addresses.push_back(change.ip_address);
+  }
+  std::sort(addresses.begin(), addresses.end());
+  return addresses;
+}
+
+// Makes the plan's changes, each said as it is made. A change the kernel refused is checked
+// against the table read again afterwards: one that another process made meanwhile (an entry
+// it removed first, or put there as the list has it) is done, not failed.
 RoundEnd make_changes(const char* program, const ApplySettings& settings, NeighbourTable* table,
-                      const TablePlan& plan) {
+                      const StationList& list, const std::vector<std::size_t>& passed,
+                      const TablePlan& plan, bool quiet, RoundMemory& memory) {
   const std::string device = quoted_file_name(settings.device);
   Counts counts;
   RoundEnd end = RoundEnd::kDone;
+  std::vector<std::size_t> refused;  // numbers in the plan of the changes the kernel refused
+  std::vector<FailedChange> failures;
   for (std::size_t i = 0; i < plan.changes.size(); ++i) {
     const TableChange& change = plan.changes[i];
     if (end == RoundEnd::kNotPermitted) {
@@ -185,34 +213,67 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
       continue;
     }
     if (!settings.dry_run) {
-      const ChangeFailure failure = change_neighbour_entry(table, change);
-      if (failure.no_device) {
+      const TableError error = change_neighbour_entry(table, change);
+      if (error.kind == TableError::Kind::kNoDevice) {
         // Every change left would fail alike: said once, and the round ends here.
         std::fprintf(stderr, "%s: %s went away; %zu changes not made\n", program, device.c_str(),
                      plan.changes.size() - i);
+        memory.progressed = true;
         return RoundEnd::kNoDevice;
       }
-      if (failure.no_permission) {
+      if (error.kind == TableError::Kind::kNoPermission) {
         std::fprintf(stderr, "%s: cannot change the neighbour table of %s: %s (run as root)\n",
-                     program, device.c_str(), failure.reason.c_str());
+                     program, device.c_str(), error.text.c_str());
         end = RoundEnd::kNotPermitted;
         ++counts.failed;
         continue;
       }
-      if (!failure.reason.empty()) {
-        std::string ip;
-        append_ip(change.ip_address, ip);
-        std::fprintf(stderr, "%s: cannot %s %s on %s: %s\n", program, change_verb(change.kind),
-                     ip.c_str(), device.c_str(), failure.reason.c_str());
-        ++counts.failed;
-        end = RoundEnd::kFailures;
+      if (error) {
+        refused.push_back(i);
+        failures.push_back({change.kind, change.ip_address, error.text});
         continue;
       }
     }
+    memory.progressed = true;
     counts.count(change.kind);
     say(change_line(change));
   }
-  say(summary(settings.device, plan, counts, settings));
+  std::vector<FailedChange> failed;
+  if (!refused.empty()) {
+    // What the table shows now: a refused change that is no longer needed was done by another.
+    std::vector<NeighbourEntry> entries;
+    const TableError unread = read_neighbour_table(table, entries);
+    std::vector<std::uint32_t> still;
+    if (!unread) {
+      still = addresses_to_change(
+          plan_table_changes(list, entries, settings.mode, settings.prune, passed));
+    }
+    for (std::size_t k = 0; k < refused.size(); ++k) {
+      const TableChange& change = plan.changes[refused[k]];
+      if (!unread && !std::binary_search(still.begin(), still.end(), change.ip_address)) {
+        memory.progressed = true;
+        counts.count(change.kind);
+        say(change_line(change));
+        continue;
+      }
+      ++counts.failed;
+      end = end == RoundEnd::kDone ? RoundEnd::kFailures : end;
+      if (!failed_before(memory, failures[k])) {
+        memory.progressed = true;
+        std::string ip;
+        append_ip(change.ip_address, ip);
+        std::fprintf(stderr, "%s: cannot %s %s on %s: %s\n", program, change_verb(change.kind),
+                     ip.c_str(), device.c_str(), failures[k].reason.c_str());
+      }
+      failed.push_back(failures[k]);
+    }
+    std::sort(failed.begin(), failed.end(), by_address);
+  }
+  memory.failed = std::move(failed);
+  // A quiet round in which only what failed before failed again has nothing new to say.
+  if (!quiet || memory.progressed) {
+    say(summary(settings.device, plan, counts, settings));
+  }
   flush_output();
   return end;
 }
@@ -220,22 +281,29 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
 }  // namespace
 
 bool lock_device_table(const char* program, const char* device, DeviceLock& lock) {
-  long holder = 0;
+  LockHolder holder;
   std::string error;
   if (take_device_lock(device, lock, holder, error)) {
     return true;
   }
   const std::string name = quoted_file_name(device);
-  if (error.empty()) {
-    std::fprintf(stderr, "%s: %s is being changed by another callsign-arp-batch", program,
-                 name.c_str());
-    if (holder > 0) {
-      std::fprintf(stderr, " (process %ld)", holder);
-    }
-    std::fputs("\n", stderr);
-  } else {
+  // The kernel keeps a command's first 15 bytes.
+  const std::string ours = std::string(program).substr(0, 15);
+  if (!error.empty()) {
     std::fprintf(stderr, "%s: %s: cannot lock the device's table: %s\n", program, name.c_str(),
                  error.c_str());
+  } else if (holder.process > 0 && holder.command == ours) {
+    std::fprintf(stderr, "%s: %s is being changed by another %s (process %ld)\n", program,
+                 name.c_str(), program, holder.process);
+  } else {
+    const std::string lock_name = quoted_file_name(device_lock_name(device).c_str());
+    std::fprintf(stderr, "%s: the lock %s is held by ", program, lock_name.c_str());
+    if (holder.process > 0) {
+      std::fprintf(stderr, "process %ld (%s)\n", holder.process,
+                   quoted_file_name(holder.command.c_str()).c_str());
+    } else {
+      std::fputs("another process\n", stderr);
+    }
   }
   return false;
 }
@@ -268,79 +336,94 @@ std::string own_address_line(const char* device, const HardwareAddress& address)
 // The device's own station worked out, and its address given to the device where it has
 // another. Returns kDone, or how the round ends; `own` gets the lines that are the device's.
 RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
-                          const StationList& list, NeighbourTable* table, RoundHooks& hooks,
+                          const StationList& list, NeighbourTable* table, RoundMemory& memory,
                           ChangesTold& changes, OwnStation& own, bool& address_changed) {
   address_changed = false;
+  const std::string device = quoted_file_name(settings.device);
   std::vector<std::uint32_t> device_addresses;
-  std::string error;
-  if (!read_device_ipv4_addresses(table, device_addresses, error)) {
+  if (const TableError error = read_device_ipv4_addresses(table, device_addresses)) {
     std::fprintf(stderr, "%s: %s: cannot read the device's addresses: %s\n", program,
-                 quoted_file_name(settings.device).c_str(), error.c_str());
+                 device.c_str(), error.text.c_str());
     return RoundEnd::kUnread;
   }
   own = find_own_station(list, device_addresses, settings.station);
   if (own.outcome == OwnStation::Outcome::kNone) {
+    memory.own_fault_said.clear();
     return RoundEnd::kDone;
   }
   if (own.outcome != OwnStation::Outcome::kFound) {
-    const std::string fault = own_station_fault(list, own, settings.device);
-    if (hooks.own_fault_said == nullptr || *hooks.own_fault_said != fault) {
+    std::string fault = own_station_fault(list, own, settings.device);
+    if (memory.own_fault_said != fault) {
       std::fprintf(stderr, "%s\n", fault.c_str());
+      memory.progressed = true;
     }
-    if (hooks.own_fault_said != nullptr) {
-      *hooks.own_fault_said = fault;
-    }
+    memory.own_fault_said = std::move(fault);
     return RoundEnd::kFailures;
   }
-  if (hooks.own_fault_said != nullptr) {
-    hooks.own_fault_said->clear();
-  }
+  memory.own_fault_said.clear();
   if (neighbour_table_device_address(table) == own.address) {
     return RoundEnd::kDone;
   }
   changes.begin();
   address_changed = true;
   if (!settings.dry_run) {
-    const ChangeFailure failure = set_device_address(table, own.address);
-    if (!failure.reason.empty()) {
-      const std::string device = quoted_file_name(settings.device);
-      if (failure.no_device) {
+    if (const TableError error = set_device_address(table, own.address)) {
+      memory.progressed = true;
+      if (error.kind == TableError::Kind::kNoDevice) {
         std::fprintf(stderr, "%s: %s went away\n", program, device.c_str());
         return RoundEnd::kNoDevice;
       }
       std::fprintf(stderr, "%s: cannot give %s the address %s: %s%s\n", program, device.c_str(),
-                   format_hardware_address(own.address).data(), failure.reason.c_str(),
-                   failure.no_permission ? " (run as root)" : "");
+                   format_hardware_address(own.address).data(), error.text.c_str(),
+                   error.kind == TableError::Kind::kNoPermission ? " (run as root)" : "");
       address_changed = false;
-      return failure.no_permission ? RoundEnd::kNotPermitted : RoundEnd::kFailures;
+      return error.kind == TableError::Kind::kNoPermission ? RoundEnd::kNotPermitted
+                                                           : RoundEnd::kFailures;
     }
   }
+  memory.progressed = true;
   say(own_address_line(settings.device, own.address));
   return RoundEnd::kDone;
+}
+
+// Says why the table cannot be opened, but for what a watch says its own way; returns how the
+// round ends.
+RoundEnd unopened(const char* program, const ApplySettings& settings, const TableError& error,
+                  RoundMemory& memory) {
+  const bool waited_for = settings.watch && (error.kind == TableError::Kind::kNoDevice ||
+                                             error.kind == TableError::Kind::kUnusable);
+  if (!waited_for) {
+    say_unopened(program, settings.device, error);
+  }
+  switch (error.kind) {
+    case TableError::Kind::kNoDevice:
+      return RoundEnd::kNoDevice;
+    case TableError::Kind::kUnusable:
+      memory.unusable = error.text;
+      return RoundEnd::kUnusable;
+    default:
+      return RoundEnd::kUnread;
+  }
 }
 
 }  // namespace
 
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
-                     bool quiet, int& device_index, RoundHooks& hooks) {
+                     bool quiet, int& device_index, RoundMemory& memory) {
   const std::string device = quoted_file_name(settings.device);
-  std::string error;
-  TableFault fault = TableFault::kNone;
-  const OpenTable table(open_neighbour_table(settings.device, error, fault));
-  if (table.get() == nullptr) {
-    if (fault == TableFault::kNoDevice && settings.watch) {
-      return RoundEnd::kNoDevice;  // the watch says it its own way
-    }
-    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
-    return fault == TableFault::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
+  memory.progressed = false;
+  OpenTable table;
+  if (const TableError error = table.open(settings.device)) {
+    memory.changed = false;
+    return unopened(program, settings, error, memory);
   }
   device_index = neighbour_table_device_index(table.get());
-  ChangesTold changes(hooks);
+  ChangesTold changes(memory);
   OwnStation own;
   bool address_changed = false;
   // --delete leaves the device's own address alone.
   RoundEnd end = settings.mode == TableMode::kApply
-                     ? keep_own_address(program, settings, list, table.get(), hooks, changes, own,
+                     ? keep_own_address(program, settings, list, table.get(), memory, changes, own,
                                         address_changed)
                      : RoundEnd::kDone;
   if (end == RoundEnd::kNoDevice || end == RoundEnd::kNotPermitted || end == RoundEnd::kUnread) {
@@ -349,18 +432,22 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
   std::vector<NeighbourEntry> entries;
   // A new address flushed the device's entries: a dry run plans against the table as the
   // kernel would leave it, empty.
-  if (!(address_changed && settings.dry_run) &&
-      !read_neighbour_table(table.get(), entries, error, fault)) {
-    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.c_str());
-    return fault == TableFault::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
+  if (!(address_changed && settings.dry_run)) {
+    if (const TableError error = read_neighbour_table(table.get(), entries)) {
+      std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.text.c_str());
+      return error.kind == TableError::Kind::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
+    }
   }
   const TablePlan plan =
       plan_table_changes(list, entries, settings.mode, settings.prune, own.own_lines);
   if (!plan.changes.empty()) {
     changes.begin();
+  } else {
+    memory.failed.clear();  // nothing stays wrong
   }
-  if (!quiet || hooks.changed) {
-    const RoundEnd changes_end = make_changes(program, settings, table.get(), plan);
+  if (!quiet || memory.changed) {
+    const RoundEnd changes_end =
+        make_changes(program, settings, table.get(), list, own.own_lines, plan, quiet, memory);
     end = changes_end != RoundEnd::kDone ? changes_end : end;
   }
   return end;
@@ -377,39 +464,35 @@ int apply_to_table(const char* program, const ApplySettings& settings, const Sta
     return 1;
   }
   int device_index = 0;
-  RoundHooks hooks;
-  const RoundEnd end = apply_round(program, settings, list, false, device_index, hooks);
+  RoundMemory memory;
+  const RoundEnd end = apply_round(program, settings, list, false, device_index, memory);
   release_device_lock(lock);
   const int status = finish_output(program);
   return end == RoundEnd::kDone ? status : 1;
 }
 
 int export_table(const char* program, const char* device) {
-  std::string error;
-  TableFault fault = TableFault::kNone;
+  OpenTable table;
   std::vector<NeighbourEntry> entries;
-  NeighbourTable* const table = open_and_read(device, entries, error, fault);
-  if (table == nullptr) {
-    std::fprintf(stderr, "%s: %s: %s\n", program, quoted_file_name(device).c_str(), error.c_str());
+  std::vector<std::uint32_t> device_addresses;
+  TableError error = table.open(device);
+  if (!error) {
+    error = read_neighbour_table(table.get(), entries);
+  }
+  if (!error) {
+    error = read_device_ipv4_addresses(table.get(), device_addresses);
+  }
+  if (error) {
+    say_unopened(program, device, error);
     return 1;
   }
   // The device's own station is a line of the list too: its address beside each of its IPv4
-  // addresses.
-  std::vector<std::uint32_t> device_addresses;
-  if (!read_device_ipv4_addresses(table, device_addresses, error)) {
-    close_neighbour_table(table);
-    std::fprintf(stderr, "%s: %s: cannot read the device's addresses: %s\n", program,
-                 quoted_file_name(device).c_str(), error.c_str());
-    return 1;
-  }
-  const HardwareAddress own_address = neighbour_table_device_address(table);
-  close_neighbour_table(table);
+  // addresses, first, so that an entry of the table for one of them gives no second line.
+  const HardwareAddress own_address = neighbour_table_device_address(table.get());
   std::vector<NeighbourEntry> own_entries;
   for (const std::uint32_t address : device_addresses) {
     own_entries.push_back({address, own_address, true, kPermanentState, false});
   }
-  // First, so that an entry of the table for one of the device's addresses gives no second
-  // line for it.
   entries.insert(entries.begin(), own_entries.begin(), own_entries.end());
   std::stable_sort(
       entries.begin(), entries.end(),

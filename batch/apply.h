@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/station_list.h"
 #include "batch/table_plan.h"
@@ -42,21 +44,40 @@ enum class RoundEnd {
   kDone,
   kFailures,      // some change failed; said
   kNoDevice,      // the device is not there (or went away during the round; said)
+  kUnusable,      // the device cannot hold the entries (no ARP, no six-byte addresses)
   kNotPermitted,  // changes are refused for want of privilege; said
   kUnread,        // the table could not be read; said
 };
-// `device_index` gets the device's index where it was found. `changing`, where given, is told
-// as the changes begin (true) and end (false), for a round that has any.
-struct RoundHooks {
+
+// A change that failed, as it failed.
+struct FailedChange {
+  ChangeKind kind;
+  std::uint32_t ip_address;
+  std::string reason;
+  bool operator==(const FailedChange& other) const {
+    return kind == other.kind && ip_address == other.ip_address && reason == other.reason;
+  }
+};
+
+// What one round leaves for the next, and tells its caller. A watch keeps it from round to
+// round; a one-shot apply has one round.
+struct RoundMemory {
+  // Told as the round's changes begin (true) and end (false), where given.
   void (*changing)(void* context, bool begin) = nullptr;
   void* context = nullptr;
-  bool changed = false;  // set when the round had changes to make
-  // The fault of the device's own station last said, so that a watch says it once, not each
-  // round; where null, it is said each time.
-  std::string* own_fault_said = nullptr;
+  // What the round before said, so that what stays wrong is said once: the fault of the
+  // device's own station, and the changes that failed (sorted by address).
+  std::string own_fault_said;
+  std::vector<FailedChange> failed;
+  // Set by the round.
+  bool changed = false;     // it had changes to make
+  bool progressed = false;  // a change was made, or failed as none had before
+  std::string unusable;     // for kUnusable: why ("no ARP")
 };
+
+// `device_index` gets the device's index where it was found.
 RoundEnd apply_round(const char* program, const ApplySettings& settings, const StationList& list,
-                     bool quiet, int& device_index, RoundHooks& hooks);
+                     bool quiet, int& device_index, RoundMemory& memory);
 
 struct DeviceLock;
 // Takes the device's lock (device_lock.h); says why not and returns false when another holds

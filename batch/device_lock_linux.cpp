@@ -1,22 +1,24 @@
+#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "batch/device_lock.h"
 
 namespace {
 
-constexpr int kQuestionsWaiting = 16;
+constexpr char kPrefix[] = "callsign-arp/";
 
 // The abstract name: a NUL, then the text, with no terminator counted.
 socklen_t lock_address(const char* device, sockaddr_un& address) {
   address = {};
   address.sun_family = AF_UNIX;
-  static constexpr char kPrefix[] = "callsign-arp/";
   const std::size_t prefix = sizeof kPrefix - 1;
   const std::size_t name = std::strlen(device);  // 15 bytes at most, as Linux names devices
   std::memcpy(address.sun_path + 1, kPrefix, prefix);
@@ -24,31 +26,107 @@ socklen_t lock_address(const char* device, sockaddr_un& address) {
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + prefix + name);
 }
 
-// The process that listens on the lock's name.
-long holder_of(const sockaddr_un& address, socklen_t length) {
-  // Not waiting: a holder too busy to take the question leaves its ID untold.
-  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (probe < 0) {
+// The file's text, up to `most` bytes; empty when it cannot be read.
+std::string file_text(const char* path, std::size_t most) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path, "re")) {
+    char piece[4096];
+    for (std::size_t count;
+         text.size() < most && (count = std::fread(piece, 1, sizeof piece, file)) > 0;) {
+      text.append(piece, count);
+    }
+    std::fclose(file);
+  }
+  return text;
+}
+
+// The inode of the socket bound to `name` in this namespace's /proc/net/unix, or 0. Its lines:
+// "Num RefCount Protocol Flags Type St Inode Path", the abstract names with '@' for their NUL.
+unsigned long socket_inode(const std::string& name) {
+  std::FILE* table = std::fopen("/proc/net/unix", "re");
+  if (table == nullptr) {
     return 0;
   }
-  long holder = 0;
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-      getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) {
-    holder = credentials.pid;
+  unsigned long found = 0;
+  char line[512];
+  while (found == 0 && std::fgets(line, sizeof line, table) != nullptr) {
+    unsigned long inode = 0;
+    int path_at = 0;
+    if (std::sscanf(line, "%*s %*x %*x %*x %*x %*x %lu %n", &inode, &path_at) < 1 || path_at == 0) {
+      continue;
+    }
+    std::string_view path(line + path_at);
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) {
+      path.remove_suffix(1);
+    }
+    if (path == name) {
+      found = inode;
+    }
   }
-  close(probe);
+  std::fclose(table);
+  return found;
+}
+
+// The process with a descriptor on the socket `inode`, or 0 where /proc shows none.
+long socket_holder(unsigned long inode) {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) {
+    return 0;
+  }
+  const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+  long holder = 0;
+  for (dirent* process; holder == 0 && (process = readdir(processes)) != nullptr;) {
+    char* end = nullptr;
+    const long id = std::strtol(process->d_name, &end, 10);
+    if (id <= 0 || *end != '\0') {
+      continue;
+    }
+    const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+    DIR* descriptors = opendir(folder.c_str());
+    if (descriptors == nullptr) {
+      continue;  // gone, or another user's
+    }
+    for (dirent* descriptor; holder == 0 && (descriptor = readdir(descriptors)) != nullptr;) {
+      const std::string link = folder + "/" + descriptor->d_name;
+      char target[64];
+      const ssize_t length = readlink(link.c_str(), target, sizeof target);
+      if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == wanted) {
+        holder = id;
+      }
+    }
+    closedir(descriptors);
+  }
+  closedir(processes);
+  return holder;
+}
+
+LockHolder holder_of(const char* device) {
+  LockHolder holder;
+  const unsigned long inode = socket_inode(device_lock_name(device));
+  holder.process = inode == 0 ? 0 : socket_holder(inode);
+  if (holder.process > 0) {
+    const std::string path = "/proc/" + std::to_string(holder.process) + "/comm";
+    holder.command = file_text(path.c_str(), 64);
+    while (!holder.command.empty() && holder.command.back() == '\n') {
+      holder.command.pop_back();
+    }
+  }
   return holder;
 }
 
 }  // namespace
 
-bool take_device_lock(const char* device, DeviceLock& lock, long& holder, std::string& error) {
-  holder = 0;
+DeviceLock::~DeviceLock() { release_device_lock(*this); }
+
+std::string device_lock_name(const char* device) { return std::string("@") + kPrefix + device; }
+
+bool take_device_lock(const char* device, DeviceLock& lock, LockHolder& holder,
+                      std::string& error) {
+  holder = {};
   sockaddr_un address;
   const socklen_t length = lock_address(device, address);
-  const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // Bound, never listening: nothing can connect to it, and it has nothing to answer.
+  const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (descriptor < 0) {
     error = std::strerror(errno);
     return false;
@@ -57,15 +135,12 @@ bool take_device_lock(const char* device, DeviceLock& lock, long& holder, std::s
     const int reason = errno;
     close(descriptor);
     if (reason == EADDRINUSE) {
-      holder = holder_of(address, length);
+      holder = holder_of(device);
       return false;
     }
     error = std::strerror(reason);
     return false;
   }
-  // Listening lets another ask who holds it (SO_PEERCRED); a holder that lives long takes
-  // and closes those questions (answer_lock_questions).
-  listen(descriptor, kQuestionsWaiting);
   lock.descriptor = descriptor;
   return true;
 }
@@ -74,12 +149,5 @@ void release_device_lock(DeviceLock& lock) {
   if (lock.descriptor >= 0) {
     close(lock.descriptor);
     lock.descriptor = -1;
-  }
-}
-
-void answer_lock_questions(const DeviceLock& lock) {
-  for (int question; (question = accept4(lock.descriptor, nullptr, nullptr,
-                                         SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
-    close(question);
   }
 }

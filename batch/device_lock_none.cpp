@@ -2,11 +2,13 @@
 
 // Builds without --apply change no table, so nothing is ever locked.
 
-bool take_device_lock(const char*, DeviceLock&, long& holder, std::string&) {
-  holder = 0;
+DeviceLock::~DeviceLock() = default;
+
+bool take_device_lock(const char*, DeviceLock&, LockHolder& holder, std::string&) {
+  holder = {};
   return true;
 }
 
-void answer_lock_questions(const DeviceLock&) {}
-
 void release_device_lock(DeviceLock&) {}
+
+std::string device_lock_name(const char* device) { return std::string("@callsign-arp/") + device; }

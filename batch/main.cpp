@@ -22,6 +22,7 @@
 #include "cli/diagnostics.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
+#include "cli/streams.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -332,6 +333,9 @@ void write_commands(const StationList& list, const CommandSettings& settings) {
 struct ListSources {
   Operands operands{};
   bool keep_standard_input = false;
+  // --apply: a list never blocks its reader (a FIFO with no writer, a device): regular files
+  // and standard input alone.
+  bool regular_files_only = false;
   bool reading_again = false;
   std::vector<std::optional<std::string>> kept;  // by operand, for each "-"
 };
@@ -361,7 +365,15 @@ bool load_lists(void* context, StationList& list) {
     const bool keep = sources.keep_standard_input && is_standard_input(name);
     std::string bytes;
     InputFile file;
-    const bool opened = open_input(name, file);
+    bool not_regular = false;
+    const bool opened = sources.regular_files_only ? open_regular_input(name, file, not_regular)
+                                                   : open_input(name, file);
+    if (not_regular) {
+      std::fprintf(stderr, "%s: %s: not a regular file\n", kProgram.name,
+                   quoted_file_name(name).c_str());
+      all_read = false;
+      continue;
+    }
     bool read = false;
     if (opened) {
       ListReader reader = start_list_input(list, name);
@@ -398,6 +410,8 @@ bool load_lists(void* context, StationList& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any socket or file is opened, so that none takes a standard stream's number.
+  hold_standard_descriptors();
   const Settings settings = read_options(argc, argv);
   if (settings.export_table) {
     return export_table(kProgram.name, settings.table.device);
@@ -405,6 +419,7 @@ int main(int argc, char** argv) {
   ListSources sources;
   sources.operands = input_operands(argc, argv);
   sources.keep_standard_input = settings.apply && settings.table.watch;
+  sources.regular_files_only = settings.apply;
 
   StationList list;
   // All or nothing: a half-written batch file is never produced.

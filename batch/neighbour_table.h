@@ -14,64 +14,78 @@
 // Why this build cannot reach a neighbour table, or nullptr when it can.
 extern const char* const kNeighbourTableMissing;
 
+// What went wrong with the table, and the words for it; kind kNone when nothing did.
+struct TableError {
+  enum class Kind {
+    kNone,
+    kNoDevice,      // no device of that name, or it went away
+    kUnusable,      // a device that cannot hold these entries: `text` says why ("no ARP")
+    kNoPermission,  // the kernel refuses changes for want of privilege
+    kOther,         // the system's reason
+  };
+  Kind kind = Kind::kNone;
+  std::string text;
+
+  explicit operator bool() const { return kind != Kind::kNone; }
+};
+
 struct NeighbourTable;
 
-enum class TableFault { kNone, kNoDevice, kOther };
-
-// Opens the table of `device`; nullptr with the reason in `error` ("no such network device",
-// "not a device with six-byte hardware addresses", or the system's) and its kind in `fault`.
-NeighbourTable* open_neighbour_table(const char* device, std::string& error, TableFault& fault);
+// Opens the table of `device` into `table`; an error ("no such network device", "no ARP", or
+// the system's reason) leaves it null.
+TableError open_neighbour_table(const char* device, NeighbourTable*& table);
 
 // Reads the device's IPv4 entries, each with whether it carries our mark. A dump that the
 // kernel marks as interrupted (the table changed while it was read) is read again, a few
-// times at most. False with the reason in `error`.
-bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries,
-                          std::string& error, TableFault& fault);
+// times at most.
+TableError read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries);
 
-// Makes one change: an added or replaced entry is PERMANENT and carries our mark. Returns an
-// empty text, or the kernel's reason with its kind.
-struct ChangeFailure {
-  std::string reason;
-  bool no_permission = false;
-  bool no_device = false;  // the device went away
-};
-ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& change);
+// Makes one change: an added or replaced entry is PERMANENT and carries our mark. Removing an
+// entry that is gone already is no error: gone is what was asked.
+TableError change_neighbour_entry(NeighbourTable* table, const TableChange& change);
 
 int neighbour_table_device_index(const NeighbourTable* table);
 
 // The device's own hardware address, as it stood when the table was opened.
 HardwareAddress neighbour_table_device_address(const NeighbourTable* table);
 
-// The device's own IPv4 addresses; false with the reason in `error`.
-bool read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::uint32_t>& addresses,
-                                std::string& error);
+// The device's own IPv4 addresses.
+TableError read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::uint32_t>& addresses);
 
 // Gives the device the hardware address `address`. A driver that takes no new address while
 // the link is up has its link taken down for it and brought up again.
-ChangeFailure set_device_address(NeighbourTable* table, const HardwareAddress& address);
+TableError set_device_address(NeighbourTable* table, const HardwareAddress& address);
 
 void close_neighbour_table(NeighbourTable* table);
 
-// What rtnetlink says of links and neighbours as it happens, for a watch on one device: a
-// socket on its link and neighbour groups, to wait on with poll.
+// What rtnetlink says of links, addresses and neighbours as it happens, for a watch on one
+// device: a socket on their groups, to wait on with poll.
 struct TableEvents;
 
-TableEvents* open_table_events(std::string& error);
+TableError open_table_events(TableEvents*& events);
 int table_events_descriptor(const TableEvents* events);
 
-// What the events waiting say of the device `device` (by name) and its entries (by its index,
-// 0 while it has none).
-struct EventsSeen {
-  int device_index = 0;       // the device's index as a link event gave it, 0 for none
-  bool device_ready = false;  // it appeared, or came up
-  bool device_gone = false;
-  bool entries_changed = false;
-  bool addresses_changed = false;  // an IPv4 address of the device came or went
-  bool overflow = false;           // events were lost: the whole table is to be read again
+// What an event says, for a watch on one device.
+enum class TableEvent : unsigned {
+  kDeviceGone,        // the device was deleted (or renamed away)
+  kDeviceChanged,     // it appeared, perhaps with another index, or changed: up, down, address
+  kEntriesChanged,    // an IPv4 entry of its table came, went or changed
+  kAddressesChanged,  // an IPv4 address of the device came or went
+  kOverflow,          // events were lost: everything is to be read again
 };
-// Reads every event waiting, without waiting for more; false with the reason in `error`.
-bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,
-                       std::string& error);
+constexpr unsigned kTableEventKinds = 5;
+
+// The kinds of event that came, one bit each.
+struct EventsSeen {
+  unsigned bits = 0;
+  void add(TableEvent event) { bits |= 1u << static_cast<unsigned>(event); }
+  bool has(TableEvent event) const { return (bits & 1u << static_cast<unsigned>(event)) != 0; }
+};
+
+// Reads every event waiting, without waiting for more, for the device named `device`, whose
+// index (0 while there is none) events keep up to date in `device_index`.
+TableError read_table_events(TableEvents* events, const char* device, int& device_index,
+                             EventsSeen& seen);
 
 // Stops or starts the neighbour events, so that a watch is not sent its own changes back:
 // sending each of thousands of them to its socket is a fifth of what the changes cost.

@@ -10,53 +10,41 @@ const char* const kNeighbourTableMissing =
     "libnl-route-3; write the commands with --format=ip";
 #endif
 
-NeighbourTable* open_neighbour_table(const char*, std::string& error, TableFault& fault) {
-  error = kNeighbourTableMissing;
-  fault = TableFault::kOther;
-  return nullptr;
+namespace {
+
+TableError missing() { return {TableError::Kind::kOther, kNeighbourTableMissing}; }
+
+}  // namespace
+
+TableError open_neighbour_table(const char*, NeighbourTable*& table) {
+  table = nullptr;
+  return missing();
 }
 
-bool read_neighbour_table(NeighbourTable*, std::vector<NeighbourEntry>&, std::string& error,
-                          TableFault& fault) {
-  error = kNeighbourTableMissing;
-  fault = TableFault::kOther;
-  return false;
-}
+TableError read_neighbour_table(NeighbourTable*, std::vector<NeighbourEntry>&) { return missing(); }
 
-ChangeFailure change_neighbour_entry(NeighbourTable*, const TableChange&) {
-  ChangeFailure failure;
-  failure.reason = kNeighbourTableMissing;
-  return failure;
-}
+TableError change_neighbour_entry(NeighbourTable*, const TableChange&) { return missing(); }
 
 int neighbour_table_device_index(const NeighbourTable*) { return 0; }
 
 HardwareAddress neighbour_table_device_address(const NeighbourTable*) { return {}; }
 
-bool read_device_ipv4_addresses(NeighbourTable*, std::vector<std::uint32_t>&, std::string& error) {
-  error = kNeighbourTableMissing;
-  return false;
+TableError read_device_ipv4_addresses(NeighbourTable*, std::vector<std::uint32_t>&) {
+  return missing();
 }
 
-ChangeFailure set_device_address(NeighbourTable*, const HardwareAddress&) {
-  ChangeFailure failure;
-  failure.reason = kNeighbourTableMissing;
-  return failure;
-}
+TableError set_device_address(NeighbourTable*, const HardwareAddress&) { return missing(); }
 
 void close_neighbour_table(NeighbourTable*) {}
 
-TableEvents* open_table_events(std::string& error) {
-  error = kNeighbourTableMissing;
-  return nullptr;
+TableError open_table_events(TableEvents*& events) {
+  events = nullptr;
+  return missing();
 }
 
 int table_events_descriptor(const TableEvents*) { return -1; }
 
-bool read_table_events(TableEvents*, const char*, int, EventsSeen&, std::string& error) {
-  error = kNeighbourTableMissing;
-  return false;
-}
+TableError read_table_events(TableEvents*, const char*, int&, EventsSeen&) { return missing(); }
 
 void hear_neighbour_events(TableEvents*, bool) {}
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "batch/neighbour_table.h"
+#include "batch/netlink_messages.h"
 
 const char* const kNeighbourTableMissing = nullptr;
 
@@ -43,50 +44,65 @@ nl_addr* ipv4_address(std::uint32_t address) {
   return nl_addr_build(AF_INET, bytes, sizeof bytes);
 }
 
-bool has_six_byte_addresses(rtnl_link* link) {
-  const nl_addr* address = rtnl_link_get_addr(link);
-  const unsigned flags = rtnl_link_get_flags(link);
-  return address != nullptr && nl_addr_get_len(address) == kHardwareAddressLength &&
-         (flags & (IFF_LOOPBACK | IFF_NOARP)) == 0;
+std::uint32_t ipv4_of(const nlattr* attribute) {
+  const auto* ip = static_cast<const std::uint8_t*>(nla_data(attribute));
+  return std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 |
+         ip[3];
 }
+
+// Why a device cannot hold neighbour entries of six-byte addresses, or nullptr when it can.
+const char* unusable_reason(unsigned flags, const nl_addr* address) {
+  if ((flags & IFF_LOOPBACK) != 0) {
+    return "a loopback device";
+  }
+  if ((flags & IFF_NOARP) != 0) {
+    return "no ARP";
+  }
+  if (address == nullptr || nl_addr_get_len(address) != kHardwareAddressLength) {
+    return "no six-byte hardware addresses";
+  }
+  return nullptr;
+}
+
+TableError error_of(int result) {
+  switch (-result) {
+    case NLE_OBJ_NOTFOUND:
+    case NLE_NODEV:
+      return {TableError::Kind::kNoDevice, "no such network device"};
+    case NLE_PERM:
+      return {TableError::Kind::kNoPermission, nl_geterror(result)};
+    case NLE_DUMP_INTR:
+      return {TableError::Kind::kOther, "the table kept changing while it was read"};
+    default:
+      return {TableError::Kind::kOther, nl_geterror(result)};
+  }
+}
+
+TableError result_error(int result) { return result < 0 ? error_of(result) : TableError{}; }
 
 struct Collect {
   int device_index;
   std::vector<NeighbourEntry>* entries;
 };
 
-// One message of the dump, read with libnl's attribute parser: no object is made for an
-// entry, which on a large table is most of what reading it costs in user space.
 int take_dump_message(nl_msg* message, void* context) {
   const Collect& collect = *static_cast<const Collect*>(context);
-  nlmsghdr* header = nlmsg_hdr(message);
-  if (header->nlmsg_type != RTM_NEWNEIGH || !nlmsg_valid_hdr(header, sizeof(ndmsg))) {
-    return NL_OK;
+  if (auto entry = read_neighbour_message(nlmsg_hdr(message), collect.device_index)) {
+    collect.entries->push_back(*entry);
   }
-  const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
-  nlattr* attributes[NDA_MAX + 1];
-  if (neighbour->ndm_family != AF_INET || neighbour->ndm_ifindex != collect.device_index ||
-      nlmsg_parse(header, sizeof(ndmsg), attributes, NDA_MAX, nullptr) < 0 ||
-      attributes[NDA_DST] == nullptr || nla_len(attributes[NDA_DST]) != 4) {
-    return NL_OK;
+  return NL_OK;
+}
+
+struct CollectAddresses {
+  int device_index;
+  std::vector<std::uint32_t>* addresses;
+};
+
+int take_address_message(nl_msg* message, void* context) {
+  const CollectAddresses& collect = *static_cast<const CollectAddresses*>(context);
+  if (auto address = read_address_message(nlmsg_hdr(message), collect.device_index)) {
+    collect.addresses->push_back(*address);
   }
-  const auto* ip = static_cast<const std::uint8_t*>(nla_data(attributes[NDA_DST]));
-  NeighbourEntry entry{
-      std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 | ip[3],
-      {},
-      false,
-      neighbour->ndm_state,
-      false};
-  const nlattr* link_address = attributes[NDA_LLADDR];
-  if (link_address != nullptr &&
-      static_cast<std::size_t>(nla_len(link_address)) == kHardwareAddressLength) {
-    std::memcpy(entry.hardware_address.data(), nla_data(link_address), kHardwareAddressLength);
-    entry.has_hardware_address = true;
-  }
-  const nlattr* protocol = attributes[NDA_PROTOCOL];
-  entry.ours = protocol != nullptr && nla_len(protocol) >= 1 &&
-               nla_get_u8(const_cast<nlattr*>(protocol)) == kOurNeighbourProtocol;
-  collect.entries->push_back(entry);
   return NL_OK;
 }
 
@@ -113,162 +129,8 @@ int dump_ipv4(int request, nl_recvmsg_msg_cb_t take, void* context) {
   return result;
 }
 
-struct CollectAddresses {
-  int device_index;
-  std::vector<std::uint32_t>* addresses;
-};
-
-// One message of an address dump: the device's own IPv4 address (IFA_LOCAL; IFA_ADDRESS is the
-// peer's on a point-to-point link, and the same otherwise).
-int take_address_message(nl_msg* message, void* context) {
-  const CollectAddresses& collect = *static_cast<const CollectAddresses*>(context);
-  nlmsghdr* header = nlmsg_hdr(message);
-  if (header->nlmsg_type != RTM_NEWADDR || !nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
-    return NL_OK;
-  }
-  const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
-  nlattr* attributes[IFA_MAX + 1];
-  if (address->ifa_family != AF_INET ||
-      static_cast<int>(address->ifa_index) != collect.device_index ||
-      nlmsg_parse(header, sizeof(ifaddrmsg), attributes, IFA_MAX, nullptr) < 0) {
-    return NL_OK;
-  }
-  const nlattr* local =
-      attributes[IFA_LOCAL] != nullptr ? attributes[IFA_LOCAL] : attributes[IFA_ADDRESS];
-  if (local == nullptr || nla_len(local) != 4) {
-    return NL_OK;
-  }
-  const auto* ip = static_cast<const std::uint8_t*>(nla_data(local));
-  collect.addresses->push_back(std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 |
-                               std::uint32_t{ip[2]} << 8 | ip[3]);
-  return NL_OK;
-}
-
-void fill_fault(int result, std::string& error, TableFault& fault) {
-  const bool missing = result == -NLE_OBJ_NOTFOUND || result == -NLE_NODEV;
-  fault = missing ? TableFault::kNoDevice : TableFault::kOther;
-  error = missing ? "no such network device" : nl_geterror(result);
-}
-
-}  // namespace
-
-NeighbourTable* open_neighbour_table(const char* device, std::string& error, TableFault& fault) {
-  fault = TableFault::kNone;
-  nl_sock* socket = nl_socket_alloc();
-  if (socket == nullptr) {
-    fill_fault(-NLE_NOMEM, error, fault);
-    return nullptr;
-  }
-  int result = nl_connect(socket, NETLINK_ROUTE);
-  rtnl_link* link = nullptr;
-  if (result == 0) {
-    result = rtnl_link_get_kernel(socket, 0, device, &link);
-  }
-  if (result < 0) {
-    fill_fault(result, error, fault);
-    nl_socket_free(socket);
-    return nullptr;
-  }
-  const bool usable = has_six_byte_addresses(link);
-  const int device_index = rtnl_link_get_ifindex(link);
-  const unsigned device_flags = rtnl_link_get_flags(link);
-  HardwareAddress device_address{};
-  if (usable) {
-    std::memcpy(device_address.data(), nl_addr_get_binary_addr(rtnl_link_get_addr(link)),
-                kHardwareAddressLength);
-  }
-  rtnl_link_put(link);
-  if (!usable) {
-    error = "not a device with six-byte hardware addresses";
-    fault = TableFault::kOther;
-    nl_socket_free(socket);
-    return nullptr;
-  }
-  return new NeighbourTable{socket, device_index, device_address, device_flags};
-}
-
-bool read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries,
-                          std::string& error, TableFault& fault) {
-  fault = TableFault::kNone;
-  const Collect collect{table->device_index, &entries};
-  int result = -NLE_DUMP_INTR;
-  for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
-    entries.clear();
-    result = dump_ipv4(RTM_GETNEIGH, take_dump_message, const_cast<Collect*>(&collect));
-  }
-  if (result < 0) {
-    fill_fault(result, error, fault);
-    if (result == -NLE_DUMP_INTR) {
-      error = "the table kept changing while it was read";
-    }
-    return false;
-  }
-  return true;
-}
-
-ChangeFailure change_neighbour_entry(NeighbourTable* table, const TableChange& change) {
-  ChangeFailure failure;
-  rtnl_neigh* neighbour = rtnl_neigh_alloc();
-  if (neighbour == nullptr) {
-    failure.reason = nl_geterror(NLE_NOMEM);
-    return failure;
-  }
-  rtnl_neigh_set_ifindex(neighbour, table->device_index);
-  rtnl_neigh_set_family(neighbour, AF_INET);
-  nl_addr* destination = ipv4_address(change.ip_address);
-  rtnl_neigh_set_dst(neighbour, destination);
-  int result;
-  if (change.kind == ChangeKind::kRemove) {
-    result = rtnl_neigh_delete(table->socket, neighbour, 0);
-  } else {
-    nl_addr* link_address =
-        nl_addr_build(AF_LLC, change.hardware_address.data(), kHardwareAddressLength);
-    rtnl_neigh_set_lladdr(neighbour, link_address);
-    rtnl_neigh_set_state(neighbour, NUD_PERMANENT);
-    // libnl has no setter for the protocol: it goes into the message libnl builds.
-    nl_msg* message = nullptr;
-    result = rtnl_neigh_build_add_request(neighbour, NLM_F_CREATE | NLM_F_REPLACE, &message);
-    if (result >= 0) {
-      result = nla_put_u8(message, NDA_PROTOCOL, kOurNeighbourProtocol);
-    }
-    if (result >= 0) {
-      result = nl_send_sync(table->socket, message);  // frees the message
-    } else if (message != nullptr) {
-      nlmsg_free(message);
-    }
-    nl_addr_put(link_address);
-  }
-  nl_addr_put(destination);
-  rtnl_neigh_put(neighbour);
-  if (result < 0) {
-    failure.reason = nl_geterror(result);
-    failure.no_permission = result == -NLE_PERM;
-    failure.no_device = result == -NLE_NODEV;
-  }
-  return failure;
-}
-
-int neighbour_table_device_index(const NeighbourTable* table) { return table->device_index; }
-
-HardwareAddress neighbour_table_device_address(const NeighbourTable* table) {
-  return table->device_address;
-}
-
-bool read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::uint32_t>& addresses,
-                                std::string& error) {
-  addresses.clear();
-  CollectAddresses collect{table->device_index, &addresses};
-  const int result = dump_ipv4(RTM_GETADDR, take_address_message, &collect);
-  if (result < 0) {
-    error = nl_geterror(result);
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
 // One RTM_NEWLINK for the device: its address, its up flag, or both.
+constexpr int kUpAsItIs = -1;
 int change_link(NeighbourTable* table, const nl_addr* address, int up) {
   rtnl_link* original = rtnl_link_alloc();
   rtnl_link* changes = rtnl_link_alloc();
@@ -292,14 +154,203 @@ int change_link(NeighbourTable* table, const nl_addr* address, int up) {
 
 }  // namespace
 
-ChangeFailure set_device_address(NeighbourTable* table, const HardwareAddress& address) {
-  nl_addr* const link_address = nl_addr_build(AF_LLC, address.data(), kHardwareAddressLength);
-  ChangeFailure failure;
-  if (link_address == nullptr) {
-    failure.reason = nl_geterror(NLE_NOMEM);
-    return failure;
+std::optional<NeighbourEntry> read_neighbour_message(const nlmsghdr* message, int device_index) {
+  auto* header = const_cast<nlmsghdr*>(message);
+  if (header->nlmsg_type != RTM_NEWNEIGH || !nlmsg_valid_hdr(header, sizeof(ndmsg))) {
+    return std::nullopt;
   }
-  constexpr int kUpAsItIs = -1;
+  const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
+  nlattr* attributes[NDA_MAX + 1];
+  // libnl's attribute parser makes no object for an entry, which on a large table is most of
+  // what reading it costs in user space.
+  if (neighbour->ndm_family != AF_INET || neighbour->ndm_ifindex != device_index ||
+      nlmsg_parse(header, sizeof(ndmsg), attributes, NDA_MAX, nullptr) < 0 ||
+      attributes[NDA_DST] == nullptr || nla_len(attributes[NDA_DST]) != 4) {
+    return std::nullopt;
+  }
+  NeighbourEntry entry{ipv4_of(attributes[NDA_DST]), {}, false, neighbour->ndm_state, false};
+  const nlattr* link_address = attributes[NDA_LLADDR];
+  if (link_address != nullptr &&
+      static_cast<std::size_t>(nla_len(link_address)) == kHardwareAddressLength) {
+    std::memcpy(entry.hardware_address.data(), nla_data(link_address), kHardwareAddressLength);
+    entry.has_hardware_address = true;
+  }
+  const nlattr* protocol = attributes[NDA_PROTOCOL];
+  entry.ours = protocol != nullptr && nla_len(protocol) >= 1 &&
+               nla_get_u8(const_cast<nlattr*>(protocol)) == kOurNeighbourProtocol;
+  return entry;
+}
+
+std::optional<std::uint32_t> read_address_message(const nlmsghdr* message, int device_index) {
+  auto* header = const_cast<nlmsghdr*>(message);
+  if (header->nlmsg_type != RTM_NEWADDR || !nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
+    return std::nullopt;
+  }
+  const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
+  nlattr* attributes[IFA_MAX + 1];
+  if (address->ifa_family != AF_INET || static_cast<int>(address->ifa_index) != device_index ||
+      nlmsg_parse(header, sizeof(ifaddrmsg), attributes, IFA_MAX, nullptr) < 0) {
+    return std::nullopt;
+  }
+  // The device's own address is IFA_LOCAL; IFA_ADDRESS is the peer's on a point-to-point link,
+  // and the same otherwise.
+  const nlattr* local =
+      attributes[IFA_LOCAL] != nullptr ? attributes[IFA_LOCAL] : attributes[IFA_ADDRESS];
+  if (local == nullptr || nla_len(local) != 4) {
+    return std::nullopt;
+  }
+  return ipv4_of(local);
+}
+
+std::optional<TableEvent> read_event_message(const nlmsghdr* message, const char* device,
+                                             int& device_index) {
+  auto* header = const_cast<nlmsghdr*>(message);
+  const auto type = header->nlmsg_type;
+  if ((type == RTM_NEWLINK || type == RTM_DELLINK) && nlmsg_valid_hdr(header, sizeof(ifinfomsg))) {
+    const auto* link = static_cast<const ifinfomsg*>(nlmsg_data(header));
+    nlattr* attributes[IFLA_MAX + 1];
+    if (nlmsg_parse(header, sizeof(ifinfomsg), attributes, IFLA_MAX, nullptr) < 0 ||
+        attributes[IFLA_IFNAME] == nullptr) {
+      return std::nullopt;
+    }
+    const char* name = static_cast<const char*>(nla_data(attributes[IFLA_IFNAME]));
+    const int length = nla_len(attributes[IFLA_IFNAME]);
+    if (length <= 0 ||
+        strnlen(name, static_cast<std::size_t>(length)) == static_cast<std::size_t>(length) ||
+        std::strcmp(name, device) != 0) {
+      // Another device's; or this one's index under another name: renamed away.
+      if (type == RTM_NEWLINK && device_index != 0 && link->ifi_index == device_index) {
+        device_index = 0;
+        return TableEvent::kDeviceGone;
+      }
+      return std::nullopt;
+    }
+    if (type == RTM_DELLINK) {
+      device_index = 0;
+      return TableEvent::kDeviceGone;
+    }
+    device_index = link->ifi_index;
+    return TableEvent::kDeviceChanged;
+  }
+  if ((type == RTM_NEWADDR || type == RTM_DELADDR) && nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
+    const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
+    if (address->ifa_family == AF_INET && device_index != 0 &&
+        static_cast<int>(address->ifa_index) == device_index) {
+      return TableEvent::kAddressesChanged;
+    }
+    return std::nullopt;
+  }
+  if ((type == RTM_NEWNEIGH || type == RTM_DELNEIGH) && nlmsg_valid_hdr(header, sizeof(ndmsg))) {
+    const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
+    if (neighbour->ndm_family == AF_INET && device_index != 0 &&
+        neighbour->ndm_ifindex == device_index) {
+      return TableEvent::kEntriesChanged;
+    }
+  }
+  return std::nullopt;
+}
+
+TableError open_neighbour_table(const char* device, NeighbourTable*& table) {
+  table = nullptr;
+  nl_sock* socket = nl_socket_alloc();
+  if (socket == nullptr) {
+    return error_of(-NLE_NOMEM);
+  }
+  int result = nl_connect(socket, NETLINK_ROUTE);
+  rtnl_link* link = nullptr;
+  if (result == 0) {
+    result = rtnl_link_get_kernel(socket, 0, device, &link);
+  }
+  if (result < 0) {
+    nl_socket_free(socket);
+    return error_of(result);
+  }
+  const unsigned flags = rtnl_link_get_flags(link);
+  const nl_addr* address = rtnl_link_get_addr(link);
+  const char* const unusable = unusable_reason(flags, address);
+  const int device_index = rtnl_link_get_ifindex(link);
+  HardwareAddress device_address{};
+  if (unusable == nullptr) {
+    std::memcpy(device_address.data(), nl_addr_get_binary_addr(address), kHardwareAddressLength);
+  }
+  rtnl_link_put(link);
+  if (unusable != nullptr) {
+    nl_socket_free(socket);
+    return {TableError::Kind::kUnusable, unusable};
+  }
+  table = new NeighbourTable{socket, device_index, device_address, flags};
+  return {};
+}
+
+TableError read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntry>& entries) {
+  Collect collect{table->device_index, &entries};
+  int result = -NLE_DUMP_INTR;
+  for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
+    entries.clear();
+    result = dump_ipv4(RTM_GETNEIGH, take_dump_message, &collect);
+  }
+  return result_error(result);
+}
+
+TableError change_neighbour_entry(NeighbourTable* table, const TableChange& change) {
+  rtnl_neigh* neighbour = rtnl_neigh_alloc();
+  if (neighbour == nullptr) {
+    return error_of(-NLE_NOMEM);
+  }
+  rtnl_neigh_set_ifindex(neighbour, table->device_index);
+  rtnl_neigh_set_family(neighbour, AF_INET);
+  nl_addr* destination = ipv4_address(change.ip_address);
+  rtnl_neigh_set_dst(neighbour, destination);
+  int result;
+  if (change.kind == ChangeKind::kRemove) {
+    result = rtnl_neigh_delete(table->socket, neighbour, 0);
+    if (result == -NLE_OBJ_NOTFOUND) {
+      result = 0;  // gone already, as another process removed it meanwhile: what was asked
+    }
+  } else {
+    nl_addr* link_address =
+        nl_addr_build(AF_LLC, change.hardware_address.data(), kHardwareAddressLength);
+    rtnl_neigh_set_lladdr(neighbour, link_address);
+    rtnl_neigh_set_state(neighbour, NUD_PERMANENT);
+    // libnl has no setter for the protocol: it goes into the message libnl builds.
+    nl_msg* message = nullptr;
+    result = rtnl_neigh_build_add_request(neighbour, NLM_F_CREATE | NLM_F_REPLACE, &message);
+    if (result >= 0) {
+      result = nla_put_u8(message, NDA_PROTOCOL, kOurNeighbourProtocol);
+    }
+    if (result >= 0) {
+      result = nl_send_sync(table->socket, message);  // frees the message
+    } else if (message != nullptr) {
+      nlmsg_free(message);
+    }
+    nl_addr_put(link_address);
+  }
+  nl_addr_put(destination);
+  rtnl_neigh_put(neighbour);
+  if (result == -NLE_OBJ_NOTFOUND) {
+    return {TableError::Kind::kOther, nl_geterror(result)};  // an entry's, not the device's
+  }
+  return result_error(result);
+}
+
+int neighbour_table_device_index(const NeighbourTable* table) { return table->device_index; }
+
+HardwareAddress neighbour_table_device_address(const NeighbourTable* table) {
+  return table->device_address;
+}
+
+TableError read_device_ipv4_addresses(NeighbourTable* table,
+                                      std::vector<std::uint32_t>& addresses) {
+  addresses.clear();
+  CollectAddresses collect{table->device_index, &addresses};
+  return result_error(dump_ipv4(RTM_GETADDR, take_address_message, &collect));
+}
+
+TableError set_device_address(NeighbourTable* table, const HardwareAddress& address) {
+  nl_addr* const link_address = nl_addr_build(AF_LLC, address.data(), kHardwareAddressLength);
+  if (link_address == nullptr) {
+    return error_of(-NLE_NOMEM);
+  }
   int result = change_link(table, link_address, kUpAsItIs);
   if (result == -NLE_BUSY && (table->device_flags & IFF_UP) != 0) {
     // This driver takes a new address only while the link is down: down, the address, and up
@@ -312,14 +363,10 @@ ChangeFailure set_device_address(NeighbourTable* table, const HardwareAddress& a
     }
   }
   nl_addr_put(link_address);
-  if (result < 0) {
-    failure.reason = nl_geterror(result);
-    failure.no_permission = result == -NLE_PERM;
-    failure.no_device = result == -NLE_NODEV || result == -NLE_OBJ_NOTFOUND;
-  } else {
+  if (result >= 0) {
     table->device_address = address;
   }
-  return failure;
+  return result_error(result);
 }
 
 void close_neighbour_table(NeighbourTable* table) {
@@ -331,67 +378,25 @@ namespace {
 
 struct EventContext {
   const char* device;
-  int device_index;
+  int* device_index;
   EventsSeen* seen;
 };
 
 int take_event(nl_msg* message, void* context) {
   EventContext& c = *static_cast<EventContext*>(context);
-  nlmsghdr* header = nlmsg_hdr(message);
-  if ((header->nlmsg_type == RTM_NEWLINK || header->nlmsg_type == RTM_DELLINK) &&
-      nlmsg_valid_hdr(header, sizeof(ifinfomsg))) {
-    const auto* link = static_cast<const ifinfomsg*>(nlmsg_data(header));
-    nlattr* attributes[IFLA_MAX + 1];
-    if (nlmsg_parse(header, sizeof(ifinfomsg), attributes, IFLA_MAX, nullptr) < 0 ||
-        attributes[IFLA_IFNAME] == nullptr) {
-      return NL_OK;
-    }
-    const char* name = static_cast<const char*>(nla_data(attributes[IFLA_IFNAME]));
-    const int length = nla_len(attributes[IFLA_IFNAME]);
-    if (length <= 0 ||
-        strnlen(name, static_cast<std::size_t>(length)) == static_cast<std::size_t>(length) ||
-        std::strcmp(name, c.device) != 0) {
-      return NL_OK;  // another device's
-    }
-    if (header->nlmsg_type == RTM_DELLINK) {
-      c.seen->device_gone = true;
-      c.seen->device_ready = false;
-      c.device_index = 0;
-    } else {  // it appeared, perhaps with another index, or changed: up, down, renamed
-      c.seen->device_ready = true;
-      c.seen->device_gone = false;
-      c.device_index = link->ifi_index;
-    }
-    c.seen->device_index = c.device_index;
-    return NL_OK;
-  }
-  if ((header->nlmsg_type == RTM_NEWADDR || header->nlmsg_type == RTM_DELADDR) &&
-      nlmsg_valid_hdr(header, sizeof(ifaddrmsg))) {
-    const auto* address = static_cast<const ifaddrmsg*>(nlmsg_data(header));
-    if (address->ifa_family == AF_INET && c.device_index != 0 &&
-        static_cast<int>(address->ifa_index) == c.device_index) {
-      c.seen->addresses_changed = true;
-    }
-    return NL_OK;
-  }
-  if ((header->nlmsg_type == RTM_NEWNEIGH || header->nlmsg_type == RTM_DELNEIGH) &&
-      nlmsg_valid_hdr(header, sizeof(ndmsg))) {
-    const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
-    if (neighbour->ndm_family == AF_INET && c.device_index != 0 &&
-        neighbour->ndm_ifindex == c.device_index) {
-      c.seen->entries_changed = true;
-    }
+  if (auto event = read_event_message(nlmsg_hdr(message), c.device, *c.device_index)) {
+    c.seen->add(*event);
   }
   return NL_OK;
 }
 
 }  // namespace
 
-TableEvents* open_table_events(std::string& error) {
+TableError open_table_events(TableEvents*& events) {
+  events = nullptr;
   nl_sock* socket = nl_socket_alloc();
   if (socket == nullptr) {
-    error = nl_geterror(NLE_NOMEM);
-    return nullptr;
+    return error_of(-NLE_NOMEM);
   }
   nl_socket_disable_seq_check(socket);
   int result = nl_connect(socket, NETLINK_ROUTE);
@@ -402,35 +407,33 @@ TableEvents* open_table_events(std::string& error) {
     result = nl_socket_set_nonblocking(socket);
   }
   if (result < 0) {
-    error = nl_geterror(result);
     nl_socket_free(socket);
-    return nullptr;
+    return error_of(result);
   }
-  return new TableEvents{socket};
+  events = new TableEvents{socket};
+  return {};
 }
 
 int table_events_descriptor(const TableEvents* events) { return nl_socket_get_fd(events->socket); }
 
-bool read_table_events(TableEvents* events, const char* device, int device_index, EventsSeen& seen,
-                       std::string& error) {
-  EventContext context{device, device_index, &seen};
-  seen.device_index = device_index;
+TableError read_table_events(TableEvents* events, const char* device, int& device_index,
+                             EventsSeen& seen) {
+  EventContext context{device, &device_index, &seen};
   nl_socket_modify_cb(events->socket, NL_CB_VALID, NL_CB_CUSTOM, take_event, &context);
   nl_cb* callbacks = nl_socket_get_cb(events->socket);
   for (;;) {
     const int result = nl_recvmsgs_report(events->socket, callbacks);
     if (result == 0 || result == -NLE_AGAIN) {
       nl_cb_put(callbacks);
-      return true;  // nothing more is waiting
+      return {};  // nothing more is waiting
     }
     if (result == -NLE_NOMEM) {  // ENOBUFS: the kernel dropped events
-      seen.overflow = true;
+      seen.add(TableEvent::kOverflow);
       continue;
     }
     if (result < 0) {
       nl_cb_put(callbacks);
-      error = nl_geterror(result);
-      return false;
+      return error_of(result);
     }
   }
 }

@@ -4,9 +4,12 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 #include "batch/device_lock.h"
 #include "batch/neighbour_table.h"
 #include "batch/service_notify.h"
+#include "batch/unblocked_report.h"
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "text/quoted_text.h"
@@ -30,17 +34,103 @@ std::int64_t now_milliseconds() {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// The state of the watch between events.
-struct Watch {
-  const char* program;
-  const ApplySettings& settings;
-  StationList list;
-  bool waiting_said = false;  // "waiting for DEVICE" said since the device was last there
-  bool round_due = false;
-  std::int64_t round_at = 0;  // when the due round runs
-  int device_index = 0;       // as the events last gave it
-  TableEvents* events = nullptr;
-  std::string own_fault_said{};  // what is wrong with the device's own station, said once
+// A descriptor closed once, on every path.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
+  }
+  int get() const { return descriptor_; }
+  void reset(int descriptor) {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
+    descriptor_ = descriptor;
+  }
+
+ private:
+  int descriptor_;
+};
+
+// The table's event socket, closed once, on every path.
+class Events {
+ public:
+  Events() = default;
+  Events(const Events&) = delete;
+  Events& operator=(const Events&) = delete;
+  ~Events() {
+    if (events_ != nullptr) {
+      close_table_events(events_);
+    }
+  }
+  TableError open() { return open_table_events(events_); }
+  TableEvents* get() const { return events_; }
+
+ private:
+  TableEvents* events_ = nullptr;
+};
+
+sigset_t watched_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+class Watch {
+ public:
+  Watch(const char* program, const ApplySettings& settings, StationList list, ListLoader load,
+        void* context)
+      : program_(program),
+        settings_(settings),
+        list_(std::move(list)),
+        load_(load),
+        context_(context) {}
+
+  // Returns the exit status.
+  int run();
+
+ private:
+  // What wakes the watch: a descriptor, and what is done when it is readable. Each returns
+  // false when the watch cannot go on.
+  struct Source {
+    int descriptor;
+    bool (Watch::*take)();
+  };
+
+  bool take_signals();
+  bool take_events();
+  void take(TableEvent event);
+  bool run_round(bool first);
+  void reload();
+  void schedule_round(int settle = kSettleMilliseconds);
+  void say_waiting(const std::string& line);
+
+  const char* program_;
+  const ApplySettings& settings_;
+  StationList list_;
+  ListLoader load_;
+  void* context_;
+
+  UnblockedReport report_;
+  Descriptor signals_;
+  DeviceLock lock_;
+  Events events_;
+
+  RoundMemory memory_;
+  std::string waiting_said_;  // what the device was last said to be waited for as; "" when there
+  bool round_due_ = false;
+  std::int64_t round_at_ = 0;  // when the due round runs
+  int device_index_ = 0;       // as the events last gave it
+  bool going_ = true;
+  int status_ = 0;
 };
 
 void say_line(const std::string& line) {
@@ -48,149 +138,197 @@ void say_line(const std::string& line) {
   flush_output();
 }
 
-void schedule_round(Watch& watch, int settle = kSettleMilliseconds) {
+void Watch::schedule_round(int settle) {
   const std::int64_t at = now_milliseconds() + settle;
-  if (!watch.round_due || at < watch.round_at) {
-    watch.round_due = true;
-    watch.round_at = at;
+  if (!round_due_ || at < round_at_) {
+    round_due_ = true;
+    round_at_ = at;
+  }
+}
+
+// "waiting for radio0", once for as long as the device stays as it is.
+void Watch::say_waiting(const std::string& line) {
+  if (waiting_said_ != line) {
+    say_line(line);
+    waiting_said_ = line;
   }
 }
 
 // Returns false when the watch cannot go on.
-bool run_round(Watch& watch, bool first) {
-  watch.round_due = false;
-  RoundHooks hooks;
-  hooks.own_fault_said = &watch.own_fault_said;
-  hooks.context = watch.events;
-  hooks.changing = [](void* events, bool begin) {
-    hear_neighbour_events(static_cast<TableEvents*>(events), !begin);
-  };
-  const RoundEnd end =
-      apply_round(watch.program, watch.settings, watch.list, !first, watch.device_index, hooks);
-  // Once more for what others changed while the events were off; not after changes that
-  // failed, which would only fail again, round after round.
-  if (hooks.changed && end == RoundEnd::kDone) {
-    schedule_round(watch);
+bool Watch::run_round(bool first) {
+  round_due_ = false;
+  const RoundEnd end = apply_round(program_, settings_, list_, !first, device_index_, memory_);
+  const std::string device = quoted_file_name(settings_.device);
+  switch (end) {
+    case RoundEnd::kNoDevice:
+      if (waiting_said_.empty()) {
+        say_waiting("waiting for " + device + "\n");
+      }
+      return true;
+    case RoundEnd::kUnusable:
+      say_waiting(device + " cannot hold these entries (" + memory_.unusable + "); waiting\n");
+      return true;
+    case RoundEnd::kNotPermitted:
+    case RoundEnd::kUnread:
+      return false;
+    case RoundEnd::kDone:
+    case RoundEnd::kFailures:
+      break;
   }
-  if (end == RoundEnd::kNoDevice) {
-    if (!watch.waiting_said) {
-      say_line("waiting for " + quoted_file_name(watch.settings.device) + "\n");
-      watch.waiting_said = true;
-    }
-    return true;
+  waiting_said_.clear();
+  // The events were off while the round changed the table: it is read again for what others
+  // changed meanwhile, and for what failed. A round in which nothing was made and every
+  // failure was one of the round before waits for an event instead, never in a loop.
+  if (memory_.changed && memory_.progressed) {
+    schedule_round();
   }
-  watch.waiting_said = false;
-  return end != RoundEnd::kNotPermitted && end != RoundEnd::kUnread;
+  return true;
 }
 
 // SIGHUP: the lists again, all or nothing.
-void reload(Watch& watch, ListLoader load, void* context) {
+void Watch::reload() {
   notify_service("RELOADING=1");
   StationList list;
-  if (load(context, list) && prune_may_take(watch.program, watch.settings, list)) {
-    watch.list = std::move(list);
-    const std::size_t stations = watch.list.entries.size();
+  if (load_(context_, list) && prune_may_take(program_, settings_, list)) {
+    list_ = std::move(list);
+    const std::size_t stations = list_.entries.size();
     say_line("read the lists again: " + std::to_string(stations) +
              (stations == 1 ? " station\n" : " stations\n"));
-    schedule_round(watch);
+    memory_.failed.clear();
+    memory_.own_fault_said.clear();
+    schedule_round();
   } else {
-    std::fprintf(stderr, "%s: the lists in force stay\n", watch.program);
+    std::fprintf(stderr, "%s: the lists in force stay\n", program_);
   }
   notify_service("READY=1");
+}
+
+bool Watch::take_signals() {
+  signalfd_siginfo received{};
+  while (read(signals_.get(), &received, sizeof received) == sizeof received) {
+    if (received.ssi_signo == SIGHUP) {
+      reload();
+    } else {
+      going_ = false;
+    }
+  }
+  return true;
+}
+
+// What each event makes of the watch.
+void Watch::take(TableEvent event) {
+  const std::string device = quoted_file_name(settings_.device);
+  switch (event) {
+    case TableEvent::kDeviceGone:
+      if (waiting_said_.empty()) {
+        say_waiting(device + " went away; waiting for it\n");
+      }
+      break;
+    case TableEvent::kDeviceChanged:
+      // A device that was missing is new and empty: nothing to wait for, every entry is due.
+      schedule_round(waiting_said_.empty() ? kSettleMilliseconds : 0);
+      break;
+    case TableEvent::kEntriesChanged:
+    case TableEvent::kAddressesChanged:
+    case TableEvent::kOverflow:
+      schedule_round();
+      break;
+  }
+}
+
+bool Watch::take_events() {
+  EventsSeen seen;
+  if (const TableError error =
+          read_table_events(events_.get(), settings_.device, device_index_, seen)) {
+    std::fprintf(stderr, "%s: cannot read the neighbour tables' events: %s\n", program_,
+                 error.text.c_str());
+    return false;
+  }
+  for (unsigned kind = 0; kind < kTableEventKinds; ++kind) {
+    if (seen.has(static_cast<TableEvent>(kind))) {
+      take(static_cast<TableEvent>(kind));
+    }
+  }
+  return true;
+}
+
+int Watch::run() {
+  if (!prune_may_take(program_, settings_, list_)) {
+    return 1;
+  }
+  survive_broken_pipe();
+  report_.take_standard_output();
+  const sigset_t signals = watched_signals();
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  signals_.reset(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (signals_.get() < 0) {
+    std::fprintf(stderr, "%s: cannot watch for signals: no signalfd\n", program_);
+    return 1;
+  }
+  if (!lock_device_table(program_, settings_.device, lock_)) {
+    return 1;
+  }
+  // Listening first, so that nothing that happens during the first round is missed.
+  if (const TableError error = events_.open()) {
+    std::fprintf(stderr, "%s: cannot watch the neighbour tables: %s\n", program_,
+                 error.text.c_str());
+    return 1;
+  }
+  memory_.context = events_.get();
+  memory_.changing = [](void* events, bool begin) {
+    hear_neighbour_events(static_cast<TableEvents*>(events), !begin);
+  };
+
+  going_ = run_round(true);
+  notify_service("READY=1");
+  status_ = going_ ? 0 : 1;
+  const std::array<Source, 2> sources = {
+      Source{table_events_descriptor(events_.get()), &Watch::take_events},
+      Source{signals_.get(), &Watch::take_signals}};
+  while (going_) {
+    std::array<pollfd, sources.size()> waits{};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      waits[i] = {sources[i].descriptor, POLLIN, 0};
+    }
+    int timeout = -1;
+    if (round_due_) {
+      const std::int64_t left = round_at_ - now_milliseconds();
+      timeout = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (poll(waits.data(), waits.size(), timeout) < 0) {
+      if (errno == EINTR) {
+        continue;  // the signals come through their descriptor
+      }
+      std::fprintf(stderr, "%s: cannot wait for events: %s\n", program_, std::strerror(errno));
+      status_ = 1;
+      break;
+    }
+    for (std::size_t i = 0; i < sources.size() && going_; ++i) {
+      if ((waits[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0 && !(this->*sources[i].take)()) {
+        status_ = 1;
+        going_ = false;
+      }
+    }
+    if (going_ && round_due_ && now_milliseconds() >= round_at_ && !run_round(false)) {
+      status_ = 1;
+      break;
+    }
+  }
+  notify_service("STOPPING=1");
+  report_.flush();
+  const int output = finish_output(program_);
+  if (report_.lines_lost() > 0 && output == 0) {
+    std::fprintf(stderr, "%s: %llu report lines lost\n", program_,
+                 static_cast<unsigned long long>(report_.lines_lost()));
+    return 1;
+  }
+  return status_ != 0 ? status_ : output;
 }
 
 }  // namespace
 
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
                 ListLoader load, void* context) {
-  if (!prune_may_take(program, settings, list)) {
-    return 1;
-  }
-  survive_broken_pipe();
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  const int signal_descriptor = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-
-  DeviceLock lock;
-  if (!lock_device_table(program, settings.device, lock)) {
-    return 1;
-  }
-  std::string error;
-  // Listening first, so that nothing that happens during the first round is missed.
-  TableEvents* const events = open_table_events(error);
-  if (events == nullptr || signal_descriptor < 0) {
-    std::fprintf(stderr, "%s: cannot watch the neighbour tables: %s\n", program,
-                 events == nullptr ? error.c_str() : "no signalfd");
-    release_device_lock(lock);
-    return 1;
-  }
-
-  Watch watch{program, settings, std::move(list)};
-  watch.events = events;
-  bool going = run_round(watch, true);
-  notify_service("READY=1");
-  int status = going ? 0 : 1;
-  while (going) {
-    pollfd waits[3] = {{table_events_descriptor(events), POLLIN, 0},
-                       {signal_descriptor, POLLIN, 0},
-                       {lock.descriptor, POLLIN, 0}};
-    int timeout = -1;
-    if (watch.round_due) {
-      const std::int64_t left = watch.round_at - now_milliseconds();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
-    }
-    if (poll(waits, 3, timeout) < 0) {
-      continue;  // EINTR: the signals come through their descriptor
-    }
-    if ((waits[1].revents & POLLIN) != 0) {
-      signalfd_siginfo received{};
-      while (read(signal_descriptor, &received, sizeof received) == sizeof received) {
-        if (received.ssi_signo == SIGHUP) {
-          reload(watch, load, context);
-        } else {
-          going = false;
-        }
-      }
-    }
-    if ((waits[2].revents & POLLIN) != 0) {
-      answer_lock_questions(lock);
-    }
-    if ((waits[0].revents & POLLIN) != 0) {
-      EventsSeen seen;
-      if (!read_table_events(events, settings.device, watch.device_index, seen, error)) {
-        std::fprintf(stderr, "%s: cannot read the neighbour tables' events: %s\n", program,
-                     error.c_str());
-        status = 1;
-        break;
-      }
-      watch.device_index = seen.device_index;
-      if (seen.device_gone && !watch.waiting_said) {
-        say_line(quoted_file_name(settings.device) + " went away; waiting for it\n");
-        watch.waiting_said = true;
-      }
-      if (seen.device_ready && watch.waiting_said) {
-        // A device that was missing is new and empty: nothing to wait for, every entry is due.
-        schedule_round(watch, 0);
-      } else if (seen.device_ready || seen.entries_changed || seen.addresses_changed ||
-                 seen.overflow) {
-        schedule_round(watch);
-      }
-    }
-    if (going && watch.round_due && now_milliseconds() >= watch.round_at) {
-      if (!run_round(watch, false)) {
-        status = 1;
-        break;
-      }
-    }
-  }
-  notify_service("STOPPING=1");
-  close_table_events(events);
-  close(signal_descriptor);
-  release_device_lock(lock);
-  const int output = finish_output(program);
-  return status != 0 ? status : output;
+  Watch watch(program, settings, std::move(list), load, context);
+  return watch.run();
 }

@@ -8,6 +8,7 @@
 namespace {
 
 int first_error = 0;  // errno of the first loss; 0 while nothing is lost
+const OutputSink* sink = nullptr;
 
 void note_loss_if_any() {
   if (first_error == 0 && std::ferror(stdout) != 0) {
@@ -22,6 +23,16 @@ void report_write_error(const char* program, int error) {
 
 }  // namespace
 
+void send_output_to(const OutputSink* new_sink) { sink = new_sink; }
+
+void note_output_error(int error) {
+  if (first_error == 0) {
+    first_error = error;
+  }
+}
+
+void note_output_closed() { note_output_error(EBADF); }
+
 void note_output_loss(std::FILE* stream) {
   if (stream == stdout) {
     note_loss_if_any();
@@ -29,6 +40,12 @@ void note_output_loss(std::FILE* stream) {
 }
 
 bool write_output(const void* bytes, std::size_t size) {
+  if (sink != nullptr) {
+    if (first_error == 0) {
+      sink->write(sink->context, bytes, size);
+    }
+    return first_error == 0;
+  }
   if (first_error == 0 && size > 0 && std::fwrite(bytes, 1, size, stdout) != size) {
     note_loss_if_any();
   }
@@ -36,6 +53,12 @@ bool write_output(const void* bytes, std::size_t size) {
 }
 
 bool flush_output() {
+  if (sink != nullptr) {
+    if (first_error == 0) {
+      sink->flush(sink->context);
+    }
+    return first_error == 0;
+  }
   if (first_error == 0 && std::fflush(stdout) != 0) {
     note_loss_if_any();
   }

@@ -18,6 +18,22 @@ bool flush_output();
 // is then said on standard error as "PROGRAM: write error: REASON".
 int finish_output(const char* program);
 
+// Where standard output goes instead of stdio, for a program that may never wait on it (a
+// watch): write_output and flush_output hand their bytes to it.
+struct OutputSink {
+  void (*write)(void* context, const void* bytes, std::size_t size);
+  void (*flush)(void* context);
+  void* context;
+};
+void send_output_to(const OutputSink* sink);
+
+// Notes a loss of output with its reason (an errno value), when nothing was lost before.
+void note_output_error(int error);
+
+// Notes that standard output was closed when the program began: whatever it writes is lost,
+// and finish_output says so.
+void note_output_closed();
+
 // Notes a loss on `stream` with the reason in errno, if the stream has one and no earlier loss
 // was noted. For programs that write with stdio directly; finish_output then reports it.
 void note_output_loss(std::FILE* stream);

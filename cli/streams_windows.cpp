@@ -72,3 +72,12 @@ int output_error_reason(int error) {
 
 // A write to a closed pipe fails on Windows already; no signal ends the process.
 void survive_broken_pipe() {}
+
+// Windows has no FIFO that an open waits on, and its standard handles are not numbers that a
+// socket could take.
+bool open_regular_input(const char* operand, InputFile& file, bool& not_regular) {
+  not_regular = false;
+  return open_input(operand, file);
+}
+
+void hold_standard_descriptors() {}

@@ -9,7 +9,9 @@
 # --apply makes carries neighbour protocol 44, --prune removes marked tactical names and
 # leaves unmarked entries of no callsign shape, --export gives the list back and its apply
 # changes nothing, an empty list with --prune is refused; a replace says the state it found;
-# another device's entry is not this one's; a device with ARP off is refused; a lost report
+# another device's entry is not this one's; a device with ARP off is refused; a TUN device, a
+# list that is a FIFO, and standard streams closed (a report into /dev/null is a lost one); the
+# lock held by a stranger (socat) is named so, and never connected to; a lost report
 # still lets all 10,000 changes be made; of two applies at once one is refused; and a device
 # deleted during an apply is said in one line. Needs root (unshare --net); elsewhere it says
 # so and is skipped, except under CI=true, where it fails.
@@ -78,6 +80,11 @@ for e in json.load(sys.stdin):
     "$BATCH" --apply --dry-run -D radio0 net.txt 2>&1 || echo "exit $?"
   step one change refused
   LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=2 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
+    echo "exit $?"
+
+  # A refusal that the table read again shows as done (another made the same change) is none.
+  step change refused, but made
+  LD_PRELOAD=$REFUSE_ONE_CHANGE FALSE_REFUSAL=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
 
   # A dump that the table changed during is read again; one that never settles is an error.
@@ -224,7 +231,7 @@ radio0: 0 added, 0 replaced, 0 removed, 0 unchanged, 3 not there
 callsign-arp-batch: radio9: no such network device
 exit 1
 == no hardware addresses
-callsign-arp-batch: lo: not a device with six-byte hardware addresses
+callsign-arp-batch: lo cannot hold these entries (a loopback device)
 exit 1
 == no privilege
 callsign-arp-batch: cannot change the neighbour table of radio0: Operation not permitted (run as root)
@@ -241,6 +248,9 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged, 1 failed
 exit 1
+== change refused, but made
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 == dump interrupted once
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 == dump interrupted always
@@ -295,7 +305,7 @@ add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0 (dry run): 3 to add, 0 to replace, 0 to remove, 0 unchanged
 == arp off
-callsign-arp-batch: d0: not a device with six-byte hardware addresses
+callsign-arp-batch: d0 cannot hold these entries (no ARP)
 exit 1
 == report lost
 add 44.0.0.1 9c:60:37:2e:5a:58 N0CALL-7 port 2

@@ -21,7 +21,8 @@ require_network_namespace() {
 require_apply_build() {
   local probe
   probe=$("$1" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
-  [[ $probe == *six-byte* ]] || skip_or_fail "this callsign-arp-batch was built without --apply"
+  [[ $probe == *"cannot hold these entries"* ]] ||
+    skip_or_fail "this callsign-arp-batch was built without --apply"
 }
 
 # A working folder that an unprivileged user may enter too, removed at the exit, holding a copy

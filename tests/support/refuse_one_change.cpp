@@ -1,9 +1,10 @@
-// Loaded with LD_PRELOAD into callsign-arp-batch, it makes the kernel seem to refuse one
-// change: the acknowledgement of the RTM_NEWNEIGH request numbered REFUSE_CHANGE (from 1)
-// comes back as EINVAL. The kernel has refused no IPv4 entry a TAP device was given, so the
-// path that reports a single refusal is shown this way; the change itself is still made.
-// REFUSE_CHANGE=every has the kernel refuse them all itself (each request loses its device),
-// as a kernel that never takes an entry would.
+// Loaded with LD_PRELOAD into callsign-arp-batch, it makes the kernel refuse one change: the
+// RTM_NEWNEIGH request numbered REFUSE_CHANGE (from 1) loses its device, so that the kernel
+// itself refuses it (EINVAL) and makes no entry. The kernel has refused no IPv4 entry a TAP
+// device was given, so the path that reports a refusal is shown this way. REFUSE_CHANGE=every
+// has the kernel refuse them all, as a kernel that never takes an entry would. With
+// FALSE_REFUSAL=N instead, the N-th change is made but its acknowledgement comes back as EINVAL,
+// as when another process made the same change meanwhile.
 // With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
 // (NLM_F_DUMP_INTR), as when the table changes while it is read. With REFUSE_LOCK set, a
 // local (AF_UNIX) socket cannot be bound, as when the system is out of memory.
@@ -38,17 +39,20 @@ Function next_definition(const char* name) {
 extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
   static const auto real = next_definition<ssize_t (*)(int, const msghdr*, int)>("sendmsg");
   const char* const refuse = std::getenv("REFUSE_CHANGE");
-  if (refuse != nullptr && is_netlink(message) && message->msg_iovlen > 0 &&
-      message->msg_iov[0].iov_len >= sizeof(nlmsghdr)) {
+  const char* const false_refusal = std::getenv("FALSE_REFUSAL");
+  if ((refuse != nullptr || false_refusal != nullptr) && is_netlink(message) &&
+      message->msg_iovlen > 0 && message->msg_iov[0].iov_len >= NLMSG_LENGTH(sizeof(ndmsg))) {
     auto* header = static_cast<nlmsghdr*>(message->msg_iov[0].iov_base);
-    const bool every = std::string_view(refuse) == "every";
-    if (every && header->nlmsg_type == RTM_NEWNEIGH &&
-        message->msg_iov[0].iov_len >= NLMSG_LENGTH(sizeof(ndmsg))) {
-      // No device named: the kernel itself refuses the entry, and makes none.
-      static_cast<ndmsg*>(NLMSG_DATA(header))->ndm_ifindex = 0;
-    } else if (header->nlmsg_type == RTM_NEWNEIGH && ++requests_seen == std::atoi(refuse)) {
-      refused_sequence = header->nlmsg_seq;
-      refusing = true;
+    if (header->nlmsg_type == RTM_NEWNEIGH) {
+      ++requests_seen;
+      if (refuse != nullptr &&
+          (std::string_view(refuse) == "every" || requests_seen == std::atoi(refuse))) {
+        // No device named: the kernel itself refuses the entry, and makes none.
+        static_cast<ndmsg*>(NLMSG_DATA(header))->ndm_ifindex = 0;
+      } else if (false_refusal != nullptr && requests_seen == std::atoi(false_refusal)) {
+        refused_sequence = header->nlmsg_seq;
+        refusing = true;
+      }
     }
   }
   return real(socket, message, flags);
