@@ -55,11 +55,11 @@ const char* unusable_reason(unsigned flags, const nl_addr* address) {
   if ((flags & IFF_LOOPBACK) != 0) {
     return "a loopback device";
   }
+  if (address == nullptr || nl_addr_get_len(address) != kHardwareAddressLength) {
+    return "no six-byte hardware addresses";  // a TUN device's, say, has none
+  }
   if ((flags & IFF_NOARP) != 0) {
     return "no ARP";
-  }
-  if (address == nullptr || nl_addr_get_len(address) != kHardwareAddressLength) {
-    return "no six-byte hardware addresses";
   }
   return nullptr;
 }

@@ -4,7 +4,9 @@
 // device was given, so the path that reports a refusal is shown this way. REFUSE_CHANGE=every
 // has the kernel refuse them all, as a kernel that never takes an entry would. With
 // FALSE_REFUSAL=N instead, the N-th change is made but its acknowledgement comes back as EINVAL,
-// as when another process made the same change meanwhile.
+// as when another process made the same change meanwhile. With RIVAL_AT=N and RIVAL_DELETE=IP,
+// just before the N-th change (added or removed) goes out, the entry of IP on the same device
+// is deleted, as another process would delete it in the middle of a round.
 // With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
 // (NLM_F_DUMP_INTR), as when the table changes while it is read. With REFUSE_LOCK set, a
 // local (AF_UNIX) socket cannot be bound, as when the system is out of memory.
@@ -14,8 +16,12 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -34,10 +40,54 @@ Function next_definition(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Deletes the IPv4 entry `ip` of the device `device_index` on a socket of its own, and waits
+// for the kernel's answer.
+void delete_as_a_rival(int device_index, const char* ip,
+                       ssize_t (*real_sendmsg)(int, const msghdr*, int)) {
+  const int rival = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (rival < 0) {
+    return;
+  }
+  struct {
+    nlmsghdr header;
+    ndmsg neighbour;
+    rtattr destination;
+    in_addr address;
+  } request{};
+  request.header.nlmsg_len = sizeof request;
+  request.header.nlmsg_type = RTM_DELNEIGH;
+  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+  request.neighbour.ndm_family = AF_INET;
+  request.neighbour.ndm_ifindex = device_index;
+  request.destination.rta_len = RTA_LENGTH(sizeof(in_addr));
+  request.destination.rta_type = NDA_DST;
+  inet_pton(AF_INET, ip, &request.address);
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  iovec part{&request, sizeof request};
+  msghdr message{&kernel, sizeof kernel, &part, 1, nullptr, 0, 0};
+  if (real_sendmsg(rival, &message, 0) > 0) {
+    char answer[4096];
+    recv(rival, answer, sizeof answer, 0);
+  }
+  close(rival);
+}
+
 }  // namespace
 
 extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
   static const auto real = next_definition<ssize_t (*)(int, const msghdr*, int)>("sendmsg");
+  static int changes_seen = 0;
+  const char* const rival_at = std::getenv("RIVAL_AT");
+  if (rival_at != nullptr && is_netlink(message) && message->msg_iovlen > 0 &&
+      message->msg_iov[0].iov_len >= NLMSG_LENGTH(sizeof(ndmsg))) {
+    const auto* header = static_cast<const nlmsghdr*>(message->msg_iov[0].iov_base);
+    if ((header->nlmsg_type == RTM_NEWNEIGH || header->nlmsg_type == RTM_DELNEIGH) &&
+        ++changes_seen == std::atoi(rival_at) && std::getenv("RIVAL_DELETE") != nullptr) {
+      delete_as_a_rival(static_cast<const ndmsg*>(NLMSG_DATA(header))->ndm_ifindex,
+                        std::getenv("RIVAL_DELETE"), real);
+    }
+  }
   const char* const refuse = std::getenv("REFUSE_CHANGE");
   const char* const false_refusal = std::getenv("FALSE_REFUSAL");
   if ((refuse != nullptr || false_refusal != nullptr) && is_netlink(message) &&
