@@ -96,6 +96,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
     return 0;  // UTF-16: its lines are counted in code units, not bytes
   }
+  // Text that starts like UTF-16 without its mark is said once, near the top, and no line after
+  // it is read.
+  for (std::size_t i = 0; i < whole.reports.size(); ++i) {
+    const std::string& report = whole.reports[i];
+    const std::size_t text_at = report.find(": ", 2);
+    if (text_at != std::string::npos &&
+        report.compare(text_at + 2, std::string::npos,
+                       "looks like UTF-16 without a byte order mark; save it as UTF-8 or with "
+                       "the mark") == 0) {
+      const std::size_t line = std::stoul(whole.reports[i].substr(2));
+      require(i + 1 == whole.reports.size() && line <= 2);
+      for (const StationEntry& entry : whole.entries) {
+        require(entry.place.line < line);
+      }
+      return 0;
+    }
+  }
   const std::vector<std::size_t> lines = significant_lines(text);
   require(whole.entries.size() + whole.reports.size() == lines.size());
   require(reported.size() == whole.reports.size());
