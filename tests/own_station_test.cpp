@@ -12,17 +12,9 @@
 #include "batch/station_list.h"
 #include "batch/table_plan.h"
 #include "encoding/address_text.h"
+#include "tests/support/station_lists.h"
 
 namespace {
-
-StationList list_of(const std::string& text) {
-  StationList list;
-  ListReader reader = start_list_input(list, "net.txt");
-  read_list_piece(list, reader, text);
-  finish_list_input(list, reader);
-  EXPECT_EQ(list.wrong_lines, 0u) << text;
-  return list;
-}
 
 std::uint32_t ip(unsigned d) { return 44u << 24 | 131u << 16 | 91u << 8 | d; }
 

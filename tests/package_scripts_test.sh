@@ -77,8 +77,10 @@ run_dpkg_steps() {
   run_dpkg_steps running
 } >"$work/got.txt" 2>&1 || { cat "$work/got.txt"; echo "dpkg failed" >&2; exit 1; }
 
-cat >"$work/expected.txt" <<'EXPECTED'
-#### systemd absent
+# What dpkg says either way, then the calls of systemctl, none where systemd is absent.
+steps() {
+  cat <<STEPS
+#### systemd $1
 == install 1.3.1
 == upgrade
 root 755 /etc/callsign-arp
@@ -88,20 +90,13 @@ callsign-arp@radio0.service
 == purge
 no instance enabled
 /etc/callsign-arp is gone
--- install 1.3.1
--- upgrade
--- remove
--- purge
-#### systemd running
-== install 1.3.1
-== upgrade
-root 755 /etc/callsign-arp
-the example list is in place
-== remove
-callsign-arp@radio0.service
-== purge
-no instance enabled
-/etc/callsign-arp is gone
+STEPS
+}
+{
+  steps absent
+  printf -- '-- %s\n' "install 1.3.1" upgrade remove purge
+  steps running
+  cat <<'CALLS'
 -- install 1.3.1
 -- upgrade
 systemctl --system daemon-reload
@@ -110,7 +105,8 @@ systemctl try-restart callsign-arp@*.service
 systemctl stop callsign-arp@*.service
 systemctl --system daemon-reload
 -- purge
-EXPECTED
+CALLS
+} >"$work/expected.txt"
 if ! diff -u "$work/expected.txt" "$work/got.txt"; then
   echo "the maintainer scripts did not do what was expected" >&2
   exit 1
