@@ -201,7 +201,9 @@ with open("watch.out", "w") as out, open("watch.err", "w") as err:
 try:
     wait_for(lambda: "unchanged" in open("watch.out").read(), "the first round")
     os.close(tap)
-    wait_for(lambda: "went away" in open("watch.out").read(), "the device to go")
+    # Said as its going, or, where a round met the device gone before the event came, as a wait.
+    gone = ("radio0 went away; waiting for it\n", "waiting for radio0\n")
+    wait_for(lambda: any(line in gone for line in open("watch.out")), "the device to go")
     tap = open_tap("radio0")
     whole = ["44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44",
              "44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44"]
@@ -231,6 +233,6 @@ finally:
 # How many rounds the events above make depends on how they fall together: only the lines
 # that any timing gives.
 for line in open("watch.out"):
-    if line.startswith(("read the lists", "radio0 went away")):
+    if line.startswith("read the lists"):
         print(line, end="")
 print(open("watch.err").read(), end="")

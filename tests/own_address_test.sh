@@ -108,7 +108,6 @@ link 96:62:2c:30:34:00
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
 watch exit 0
-radio0 went away; waiting for it
 read the lists again: 3 stations
 callsign-arp-batch: standard input is not read again; the list in force stays
 EXPECTED
