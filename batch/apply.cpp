@@ -292,7 +292,7 @@ bool lock_device_table(const char* program, const char* device, DeviceLock& lock
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s: cannot lock the device's table: %s\n", program, name.c_str(),
                  error.c_str());
-  } else if (holder.process > 0 && holder.command == ours) {
+  } else if (holder.command == ours) {  // a command is read only of a process found
     std::fprintf(stderr, "%s: %s is being changed by another %s (process %ld)\n", program,
                  name.c_str(), program, holder.process);
   } else {

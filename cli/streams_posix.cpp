@@ -76,11 +76,8 @@ void hold_standard_descriptors() {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) {
       continue;
     }
-    // The lowest free number is this one, as those below it are open now.
-    const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (held != descriptor && held >= 0) {
-      close(held);
-    }
+    // It takes this number, the lowest free one, as those below it are open by now.
+    open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (descriptor == STDIN_FILENO) {
       standard_input_closed = true;
     } else if (descriptor == STDOUT_FILENO) {

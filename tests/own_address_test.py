@@ -194,6 +194,14 @@ tap = open_tap("radio0")
 run("--apply", "--device=radio0", "net.txt")
 exchange_frames(tap)
 
+step("an entry that has no hardware address yet")
+# A datagram to an address no entry has: the kernel makes an INCOMPLETE entry, with no address.
+sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sender.sendto(b"anyone?", ("44.131.91.77", 9))
+sender.close()
+wait_for(lambda: any(line.startswith("44.131.91.77 - ") for line in table()), "the INCOMPLETE entry")
+run("--apply", "--prune", "--dry-run", "--device=radio0", "net.txt")
+
 step("frames after the device is made again under --watch")
 with open("watch.out", "w") as out, open("watch.err", "w") as err:
     watcher = subprocess.Popen([BATCH, "--apply", "--watch", "--device=radio0", "-"],

@@ -3,7 +3,7 @@
 # line that gives one of the device's IPv4 addresses gives the device its station's address and
 # no entry (none, two, --station, the broadcast, --dry-run, --delete, --export), and frames
 # read from and written into a TAP device whose descriptor the test holds leave and are taken
-# with the right addresses, also after the device is made again under --watch, whose address
+# with the right addresses (and an INCOMPLETE entry, with no address, is read as one), also after the device is made again under --watch, whose address
 # changed by hand comes back and whose IPv4 address added later makes its line the own one
 # (own_address_test.py). Needs root (unshare); elsewhere it says so and is skipped, except under
 # CI=true, where it fails.
@@ -92,6 +92,8 @@ add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
 a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
 an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+== an entry that has no hardware address yet
+radio0 (dry run): 0 to add, 0 to replace, 0 to remove, 2 unchanged
 == frames after the device is made again under --watch
 a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
 an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00

@@ -152,12 +152,20 @@ for i in range(4000):
   "$BATCH" --apply --watch --device=radio0 net.txt >&- 2>closed.err &
   watcher=$!
   pids+=("$watcher")
-  until_true "a round" true
   ip neigh del 44.131.91.2 dev radio0
   until_true "the entry back" whole
   kill -TERM "$watcher"
   wait "$watcher" || echo "exit $?"
   cat closed.err
+  # All three closed: each is /dev/null for as long as it runs, never one of its sockets.
+  "$BATCH" --apply --watch --device=radio0 net.txt <&- >&- 2>&- &
+  watcher=$!
+  pids+=("$watcher")
+  ip neigh del 44.131.91.2 dev radio0
+  until_true "the entry back" whole
+  for descriptor in 0 1 2; do readlink "/proc/$watcher/fd/$descriptor"; done
+  kill -TERM "$watcher"
+  wait "$watcher" || echo "exit $?"
   ip neigh del 44.131.91.2 dev radio0
   "$BATCH" --apply --device=radio0 net.txt <&- >&- 2>&- || echo "exit $?"
   whole && echo "the table is the list"
@@ -220,6 +228,10 @@ exit 1
 callsign-arp-batch: write error: Bad file descriptor
 exit 1
 callsign-arp-batch: write error: Bad file descriptor
+/dev/null
+/dev/null
+/dev/null
+exit 1
 exit 1
 the table is the list
 == the lock held by a stranger
