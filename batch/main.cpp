@@ -329,7 +329,8 @@ void write_commands(const StationList& list, const CommandSettings& settings) {
 }
 
 // The lists of the command line, which a watch reads again on SIGHUP. Standard input cannot be
-// read again: a watch keeps the bytes it gave, and reads them again in their place.
+// read again: a watch keeps the stations it gave (as the list holds them: an endless input of
+// blanks or NULs keeps nothing), and adds them again in their place.
 struct ListSources {
   Operands operands{};
   bool keep_standard_input = false;
@@ -337,7 +338,7 @@ struct ListSources {
   // and standard input alone.
   bool regular_files_only = false;
   bool reading_again = false;
-  std::vector<std::optional<std::string>> kept;  // by operand, for each "-"
+  std::vector<std::optional<StationEntries>> kept;  // by operand, for each "-"
 };
 
 bool is_standard_input(const char* operand) { return std::strcmp(operand, "-") == 0; }
@@ -354,16 +355,13 @@ bool load_lists(void* context, StationList& list) {
   bool kept_used = false;
   for (int i = 0; i < operands.count; ++i) {
     const char* const name = operands.names[i];
-    std::optional<std::string>& kept = sources.kept[static_cast<std::size_t>(i)];
+    std::optional<StationEntries>& kept = sources.kept[static_cast<std::size_t>(i)];
     if (kept.has_value()) {
-      ListReader reader = start_list_input(list, name);
-      read_list_piece(list, reader, *kept);
-      finish_list_input(list, reader);
+      add_stations_again(list, name, *kept);
       kept_used = true;
       continue;
     }
     const bool keep = sources.keep_standard_input && is_standard_input(name);
-    std::string bytes;
     InputFile file;
     bool not_regular = false;
     const bool opened = sources.regular_files_only ? open_regular_input(name, file, not_regular)
@@ -375,13 +373,12 @@ bool load_lists(void* context, StationList& list) {
       continue;
     }
     bool read = false;
+    std::uint32_t input = 0;
     if (opened) {
       ListReader reader = start_list_input(list, name);
+      input = reader.input;
       read = read_pieces(file, [&](std::string_view piece, bool) {
         read_list_piece(list, reader, piece);
-        if (keep) {
-          bytes.append(piece);
-        }
         return true;
       });
       if (read) {
@@ -392,14 +389,14 @@ bool load_lists(void* context, StationList& list) {
     if (!read) {
       report_file_error(kProgram.name, name, errno);
       all_read = false;
-    } else if (keep) {
-      kept = std::move(bytes);
+    } else if (keep && list.wrong_lines == 0) {
+      kept = stations_of_input(list, input);
     }
   }
   if (kept_used && sources.reading_again) {
-    const bool only_standard_input =
-        std::all_of(sources.kept.begin(), sources.kept.end(),
-                    [](const std::optional<std::string>& bytes) { return bytes.has_value(); });
+    const bool only_standard_input = std::all_of(
+        sources.kept.begin(), sources.kept.end(),
+        [](const std::optional<StationEntries>& stations) { return stations.has_value(); });
     std::fprintf(stderr, "%s: standard input is not read again; %s\n", kProgram.name,
                  only_standard_input ? "the list in force stays" : "its stations stay as read");
   }

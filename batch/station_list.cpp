@@ -365,6 +365,26 @@ const char* read_station_words(std::string_view text, HardwareAddress& address) 
   return nullptr;
 }
 
+StationEntries stations_of_input(const StationList& list, std::uint32_t input) {
+  StationEntries stations;
+  for (const StationEntry& entry : list.entries) {
+    if (entry.place.input == input) {
+      stations.push_back(entry);
+    }
+  }
+  return stations;
+}
+
+void add_stations_again(StationList& list, const char* name, const StationEntries& stations) {
+  add_waiting_stations(list);
+  const ListReader reader = start_list_input(list, name);
+  for (const StationEntry& entry : stations) {
+    WaitingStation station{entry, entry.place.line};
+    station.entry.place.input = reader.input;
+    add_station(list, station);
+  }
+}
+
 ListReader start_list_input(StationList& list, const char* name) {
   ListReader reader;
   reader.input = static_cast<std::uint32_t>(list.input_names.size());

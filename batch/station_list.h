@@ -67,6 +67,13 @@ std::string list_place_text(const StationList& list, const ListPlace& place);
 // line gives it; what is wrong with them, or nullptr.
 const char* read_station_words(std::string_view text, HardwareAddress& address);
 
+// The stations that the input numbered `input` gave, in their order, with their places.
+StationEntries stations_of_input(const StationList& list, std::uint32_t input);
+
+// Adds, as a new input named `name`, the stations another reading of an input gave (standard
+// input, which cannot be read again), each checked against those before it as a line is.
+void add_stations_again(StationList& list, const char* name, const StationEntries& stations);
+
 // Starts reading a new input named `name` into `list`.
 ListReader start_list_input(StationList& list, const char* name);
 

@@ -2,10 +2,13 @@
 # The lookup's memory stays bounded on inputs that never end in a way that would let it let go:
 # one line of station addresses with no line end, and JSON that only ever opens. Each streams
 # for some seconds into the lookup under a 64 MiB address-space limit, which it must never
-# reach, and its output is checked to be the input passed on.
-# Usage: bounded_memory_test.sh LOOKUP
+# reach, and its output is checked to be the input passed on. The same limit holds for a watch
+# of the batch tool whose list, standard input, never ends (NUL bytes, blank lines), which it
+# keeps for SIGHUP: it must still be reading when the time is up.
+# Usage: bounded_memory_test.sh LOOKUP BATCH
 set -uo pipefail
 lookup=$1
+batch=$2
 seconds=${BOUNDED_MEMORY_SECONDS:-5}
 failures=0
 
@@ -42,4 +45,25 @@ endless_nesting() { yes '[' | tr -d '\n'; }
 
 run "one endless line of station addresses" bash -c "$(declare -f endless_line); endless_line"
 run "JSON that only opens" bash -c "$(declare -f endless_nesting); endless_nesting"
+
+# watch NAME GENERATOR...: the generator's output as a watch's list, for $seconds.
+watch() {
+  local name=$1
+  shift
+  "$@" 2>/dev/null | (ulimit -v 65536 && exec timeout "$seconds" "$batch" --apply --watch \
+    --device=radio0 - >/dev/null 2>"$work/err")
+  local status=${PIPESTATUS[1]}
+  if [ "$status" -ne 124 ]; then  # timeout's own: still reading
+    echo "FAILED: $name: exit status $status: $(head -c 300 "$work/err")"
+    failures=$((failures + 1))
+  else
+    echo "ok: $name: still reading after ${seconds}s"
+  fi
+}
+if [[ $("$batch" --apply --device=lo --dry-run - </dev/null 2>&1) == *"cannot hold"* ]]; then
+  watch "a watch's list of endless NUL bytes" cat /dev/zero
+  watch "a watch's list of endless blank lines" yes ""
+else
+  echo "this callsign-arp-batch has no --apply: its watch is not tried"
+fi
 [ "$failures" -eq 0 ]

@@ -128,3 +128,36 @@ TEST(StationList, KeepsALongListInOrderAndNamesEachRepeatAtItsFirstLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard input's stations, kept from a first reading, come back in their place among files
+// read again, each checked against those before it as its line was, with its own line number.
+TEST(StationList, StationsAddedAgainAreCheckedAsTheirLinesWere) {
+  std::vector<std::string> reports;
+  const auto report = [](void* context, const std::string& message) {
+    static_cast<std::vector<std::string>*>(context)->push_back(message);
+  };
+  StationList first;
+  ListReader reader = start_list_input(first, "-");
+  read_list_piece(first, reader, "# kept\nN0CALL-7 2 44.0.0.2\nG4XYZ 3 44.0.0.3\n");
+  finish_list_input(first, reader);
+  const StationEntries kept = stations_of_input(first, reader.input);
+  ASSERT_EQ(kept.size(), 2u);
+
+  StationList again;
+  again.report = report;
+  again.report_context = &reports;
+  ListReader file = start_list_input(again, "net.txt");
+  read_list_piece(again, file, "K1ABC 1 44.0.0.3\n");
+  finish_list_input(again, file);
+  add_stations_again(again, "-", kept);
+  EXPECT_EQ(reports, std::vector<std::string>{"-:3: IP address given already at net.txt:1: "
+                                              "'44.0.0.3'"});
+  ASSERT_EQ(again.entries.size(), 2u);
+  EXPECT_EQ(again.entries[1].ip_address, 0x2C000002u);
+  EXPECT_EQ(again.entries[1].place.line, 2u);
+  EXPECT_EQ(again.wrong_lines, 1u);
+}
+
+}  // namespace
