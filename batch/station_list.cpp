@@ -273,6 +273,9 @@ void check_line(StationList& list, ListReader& reader, std::string_view line) {
 // Adds a piece of the line at hand that holds no LF. CRs at its end are held apart, as they
 // are the line end if an LF comes next.
 void hold_line_piece(StationList& list, ListReader& reader, std::string_view piece) {
+  if (reader.passed_over) {
+    return;  // no line of it is read, nor held, nor said to be too long
+  }
   std::size_t end = piece.size();
   while (end > 0 && piece[end - 1] == '\r') {
     --end;

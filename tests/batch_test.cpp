@@ -496,6 +496,10 @@ TEST(BatchUtf16, FaultsAreReportedReadably) {
        "-:1: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
       {"no_mark_after_an_empty_line", utf16("\nAB 1 10.0.0.1\n", false).substr(2),
        "-:2: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
+      // Nothing after it is said, a line too long included.
+      {"no_mark_then_a_long_line",
+       utf16("AB 1 10.0.0.1\n", false).substr(2) + std::string(5000, 'x') + "\n",
+       "-:1: looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = run_batch({}, c.bytes);
