@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-f", "ip", "-D", "a@b", "-d"},
                  "AB 1 10.0.0.1\n",
                  "ip neigh del 10.0.0.1 dev a@b\n"},
+        // '=' and '_' are words to sh: no quotes, which ip -batch would not take off.
+        ListCase{"ip_device_with_an_equals_sign_and_underscore_bare",
+                 {"-f", "ip", "-D", "a=b_c"},
+                 "AB 1 10.0.0.1\n",
+                 "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev a=b_c nud permanent\n"},
         ListCase{"ip_device_with_a_dollar_quoted",
                  {"-f", "ip", "-D", "a$b", "-d"},
                  "AB 1 10.0.0.1\n",
@@ -546,6 +551,11 @@ TEST(BatchList, TakesWhatIsTextAndRefusesWhatIsNot) {
        "\xEF\xBB\xBF\xEF\xBB\xBF"
        "AB 2 44.0.0.2\n",
        "", "-:1: callsign is not 1 to 6 letters and digits: '\\uFEFFAB'\n"},
+      // An overlong form is no character: said as its bytes.
+      {"utf8_overlong_in_a_callsign",
+       "N0\xE0\x9F\xBF"
+       "CALL 2 44.0.0.1\n",
+       "", "-:1: callsign is not 1 to 6 letters and digits: 'N0\\xE0\\x9F\\xBFCALL'\n"},
       {"five_fields", "a b c d e\n", "",
        "-:1: line has 5 fields where 3 are expected: 'a b c d e'\n"},
       // After a line too long, the lines after it are still read and checked.
@@ -637,6 +647,28 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
     EXPECT_EQ(result.err, console_text("callsign-arp-batch: " + refusal.error + "\n" + hint))
         << refusal.arguments[0];
     EXPECT_EQ(result.exit_status, 2);
+  }
+  // Bytes that are no UTF-8, or a surrogate's (WTF-8), name no interface that PowerShell can be
+  // told of. (A Windows build reads its arguments in its code page, where each is a character.)
+  if (program.crlf_line_ends) {
+    return;
+  }
+  const std::string not_text = "--device: an interface name is text in the system's encoding: ";
+  const struct {
+    std::string name;
+    std::string quoted;
+  } not_names[] = {
+      {"a\xFF"
+       "b",
+       "'a'$'\\377''b'"},
+      {"a\xED\xA0\x80", "'a'$'\\355\\240\\200'"},  // U+D800
+      {"a\xED\xBF\xBF", "'a'$'\\355\\277\\277'"},  // U+DFFF
+  };
+  for (const auto& n : not_names) {
+    const ChildResult result = run_batch({"-f", "powershell", "-D", n.name}, kSampleList);
+    EXPECT_EQ(result.out, "") << n.quoted;
+    EXPECT_EQ(result.err, "callsign-arp-batch: " + not_text + n.quoted + "\n" + hint);
+    EXPECT_EQ(result.exit_status, 2) << n.quoted;
   }
 }
 
@@ -801,6 +833,8 @@ TEST(BatchForms, EachNameIsOneArgumentInEveryCodePage) {
       {"a!b", true},
       {"a*", true},
       {"\xF0\x9F\x93\xA1", false},  // U+1F4E1, a pair of units
+      {"\xF0\x9F\x98\x80", false},  // U+1F600, a low unit with its tenth bit set
+      {"a\xEF\xBF\xBF", false},     // U+FFFF, the last of one unit
   };
   for (const auto& n : names) {
     if (program.crlf_line_ends && !n.in_cp1252) {

@@ -87,6 +87,9 @@ TEST(Conventions, FileNamesAreQuotedAsGnuToolsQuoteThem) {
       {folder + "/tab\there", "'" + folder + "/tab'$'\\t''here'"},
       {folder + "/caf\xC3\xA9\xFF", "'" + folder + "/caf\xC3\xA9'$'\\377'"},
       {folder + "/a:b", "'" + folder + "/a:b'"},
+      // A surrogate's bytes and an overlong form are no UTF-8: said as bytes.
+      {folder + "/a\xED\xBF\xBF", "'" + folder + "/a'$'\\355\\277\\277'"},
+      {folder + "/a\xE0\x9F\xBF", "'" + folder + "/a'$'\\340\\237\\277'"},
   };
   for (const Tool& tool : tools()) {
     for (const auto& c : cases) {

@@ -201,6 +201,22 @@ TEST(JsonGrammar, TellsTheSameWhereverTheReadsEnd) {
   EXPECT_TRUE(read_grammar(texts[8], {}).complete);
 }
 
+// A document is whole only where its last token may end there: a number at the top level is
+// ended by the input's end, unless it stops short of a digit.
+TEST(JsonGrammar, IsWholeOnlyWhereTheLastTokenMayEnd) {
+  const struct {
+    const char* text;
+    bool complete;
+  } cases[] = {
+      {"1", true},    {"-0", true},   {"1.5", true},  {"1e5", true}, {"-", false},
+      {"1.", false},  {"1e", false},  {"1e+", false}, {"[-", false}, {"[1", false},
+      {"tru", false}, {"\"a", false}, {" ", false},   {"{}", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_grammar(c.text, {}).complete, c.complete) << c.text;
+  }
+}
+
 // The lexer's looks, sixteen bytes at a time where SSE2 is there: every byte in every lane of
 // the first looks and the bytes after them, beside a plain reading of each byte.
 TEST(JsonScan, EachLookStopsWhereTheBytesSay) {

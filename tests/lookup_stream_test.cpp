@@ -101,6 +101,8 @@ const std::string kFixtures[] = {
     "{\n  \"a\"\n: 1,\n    \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
     "{\n" + std::string(257, ' ') + "\"mac\": \"9c:60:35:2c:58:58\"}\n",
     "{\n\r\"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+    // A CR LF that a read may split, in CR LF text.
+    "{\"a\": 1,\r\n  \"mac\": \"9c:60:35:2c:58:58\"\r\n}\r\n",
     // A blank line before a key's line: its member's line ends in LF alone.
     "{\n\n  \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
     // UTF-16 of odd length, its last byte a NUL, written back as it came.
@@ -240,6 +242,8 @@ TEST(LookupStream, ALineThatDoesNotEndHoldsBoundedNames) {
     EXPECT_GE(count_of(out, name) + most_held, addresses) << "pieces of " << piece;
     finish_look_up(lookup, out);
     EXPECT_EQ(count_of(out, name), addresses) << "pieces of " << piece;
+    // The line's own text once, around the names written early.
+    EXPECT_EQ(count_of(out, address.substr(0, 17)), addresses) << "pieces of " << piece;
     // Each bound's worth of names is written right after the address that reached it.
     EXPECT_GE(count_of(out, "5a:58    " + name), 2u) << "pieces of " << piece;
   }

@@ -239,6 +239,39 @@ INSTANTIATE_TEST_SUITE_P(
                    R"([{"lladdr":"9c:60:37:2e:5a:58",}])"},
         LookupCase{"json_unclosed", "{\"lladdr\":\"9c:60:37:2e:5a:58\"\n",
                    "{\"lladdr\":\"9c:60:37:2e:5a:58\"\n"},
+        // `\9` is no escape: the JSON ends at the backslash, and what follows is a table's
+        // text from there on.
+        LookupCase{"json_ends_at_a_wrong_escape", "{\"a\": \"\\9c:60:35:2c:58:58\"}\n",
+                   "{\"a\": \"\\9c:60:35:2c:58:58\"}    N0CALL port 2\n"},
+        LookupCase{"json_ends_at_a_word_that_is_none",
+                   "{\"a\": xull, \"mac\": \"9c:60:35:2c:58:58\"}\n",
+                   "{\"a\": xull, \"mac\": \"9c:60:35:2c:58:58\"}    N0CALL port 2\n"},
+        // A key spelt with escapes is the same key: the object has its "station" already.
+        LookupCase{"json_escaped_station_key",
+                   "{\"mac\": \"9c:60:35:2c:58:58\", \"statio\\u006E\": 1}\n",
+                   "{\"mac\": \"9c:60:35:2c:58:58\", \"statio\\u006E\": 1}\n"},
+        // The new member goes on the key's line's indentation and line end, whatever lies
+        // between the key and its value.
+        LookupCase{"json_value_on_the_next_line", "{\n  \"mac\":\n      \"9c:60:35:2c:58:58\"\n}\n",
+                   "{\n  \"mac\":\n      \"9c:60:35:2c:58:58\",\n  \"station\": {\"callsign\": "
+                   "\"N0CALL\", \"ssid\": 0, \"port\": 2}\n}\n"},
+        LookupCase{"json_blank_line_before_the_value",
+                   "{\n  \"mac\":\n\n    \"9c:60:35:2c:58:58\"\n}\n",
+                   "{\n  \"mac\":\n\n    \"9c:60:35:2c:58:58\",\n  \"station\": {\"callsign\": "
+                   "\"N0CALL\", \"ssid\": 0, \"port\": 2}\n}\n"},
+        LookupCase{"json_key_line_ends_in_crlf", "{\r\n  \"mac\":\n  \"9c:60:35:2c:58:58\"\n}\n",
+                   "{\r\n  \"mac\":\n  \"9c:60:35:2c:58:58\",\r\n  \"station\": {\"callsign\": "
+                   "\"N0CALL\", \"ssid\": 0, \"port\": 2}\n}\n"},
+        // A lone CR is no line end: neither spaces nor a token after it make the next LF a
+        // CR LF.
+        LookupCase{"json_lone_cr_then_spaces",
+                   "{\"a\": 1,\r  \n  \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+                   "{\"a\": 1,\r  \n  \"mac\": \"9c:60:35:2c:58:58\",\n  \"station\": "
+                   "{\"callsign\": \"N0CALL\", \"ssid\": 0, \"port\": 2}\n}\n"},
+        LookupCase{"json_lone_cr_then_a_token",
+                   "{\"a\": 1,\r\"b\": 2,\n  \"mac\": \"9c:60:35:2c:58:58\"\n}\n",
+                   "{\"a\": 1,\r\"b\": 2,\n  \"mac\": \"9c:60:35:2c:58:58\",\n  \"station\": "
+                   "{\"callsign\": \"N0CALL\", \"ssid\": 0, \"port\": 2}\n}\n"},
         LookupCase{"json_address_not_a_member",
                    R"(["9c:60:37:2e:5a:58",{"a":["9c:60:37:2e:5a:58"]}])",
                    R"(["9c:60:37:2e:5a:58",{"a":["9c:60:37:2e:5a:58"]}])"},
@@ -449,10 +482,25 @@ TEST(LookupOutput, LostOutputIsAFailureWithItsReason) {
   }
 }
 
+// Output lost while the input stays open ends the run at once, not at the input's end: a live
+// table never ends.
+TEST(LookupOutput, LostOutputEndsARunWhoseInputStaysOpen) {
+  std::vector<std::string> command = {"sh", "-c", "exec \"$@\" 2>&1 >/dev/full", "sh"};
+  command.insert(command.end(), program.lookup_command.begin(), program.lookup_command.end());
+  InteractiveChild lookup(command);
+  lookup.type("9c:60:35:2c:58:58\n");
+  EXPECT_EQ(lookup.wait_for_exit(program.allowance), 1);
+  EXPECT_EQ(lookup.output(),
+            console_text("callsign-arp-lookup: write error: No space left on device\n"));
+}
+
 // Fed over a pipe a line at a time, each annotated line comes out before the next is written.
 TEST(LookupLive, EachLineIsWrittenAsItComes) {
   InteractiveChild lookup(program.lookup_command);
   const std::string crlf = "\r\n";
+  // A first read too short to tell a byte order mark, but that begins none, is not held.
+  lookup.type("a\n");
+  EXPECT_TRUE(lookup.wait_for_output_ending("a\n", program.allowance)) << lookup.output();
   lookup.type("44.131.91.2 9c:60:37:2e:5a:58" + crlf);
   EXPECT_TRUE(lookup.wait_for_output_ending(
       "44.131.91.2 9c:60:37:2e:5a:58    N0CALL-7 port 2" + crlf, program.allowance))

@@ -42,6 +42,12 @@ TEST(StationList, ALineIsTheSameWhereverTheReadsEnd) {
   EXPECT_EQ(crs.reports,
             std::vector<std::string>{"net.txt:1: callsign is not 1 to 6 letters and digits: "
                                      "'N0CALL\\x0D\\x0D'"});
+  // CRs that end one read begin the next line, which then comes whole.
+  Reading leading = read_in_pieces({"K1ABC 1 44.0.0.2\n\r", "N0CALL 2 44.0.0.1\n"});
+  EXPECT_EQ(leading.stations, 1u);
+  EXPECT_EQ(leading.reports,
+            std::vector<std::string>{"net.txt:2: callsign is not 1 to 6 letters and digits: "
+                                     "'\\x0DN0CALL'"});
 
   // The longest line taken, and one byte more, split at every place near the bound; a UTF-8
   // byte order mark before it, split from it or within itself, is no part of the line.
