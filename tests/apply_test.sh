@@ -42,7 +42,7 @@ NODE1    2 44.131.91.11
 N0CALL-7 2 44.131.91.2
 LIST
 
-unshare --net bash -euo pipefail -c '
+run_in_namespaces '
   cd "$WORK"
   ip tuntap add dev radio0 mode tap
   ip link set radio0 up
@@ -54,6 +54,7 @@ for e in json.load(sys.stdin):
 " | sort
   }
   step() { echo "== $*"; }
+  entries_made() { [ "$(ip neigh show dev radio0 | head -n "$1" | wc -l)" -ge "$1" ]; }
 
   step apply;          "$BATCH" --apply --device=radio0 net.txt; table
   step again;          "$BATCH" --apply -D radio0 net.txt; table
@@ -158,13 +159,10 @@ for i in range(30000):
 " >first.txt
   "$BATCH" --apply --prune -D radio0 first.txt >first.out 2>&1 &
   first=$!
-  for _ in $(seq 200); do
-    [ "$(ip neigh show dev radio0 | head -n 2 | wc -l)" -ge 2 ] && break
-    sleep 0.01
-  done
+  until_true "two entries made" entries_made 2
   "$BATCH" --apply --prune -D radio0 many.txt 2>&1 | sed "s/(process [0-9]*)/(process N)/" ||
     true
-  wait "$first"
+  finish "$first"
   tail -n 1 first.out
   echo "$(ip neigh show dev radio0 | grep -c "44\.1\.") of the first list"
 
@@ -177,12 +175,9 @@ for i in range(60000):
 " >gone.txt
   "$BATCH" --apply -D radio0 gone.txt >/dev/null 2>gone.err &
   applying=$!
-  for _ in $(seq 200); do
-    [ "$(ip neigh show dev radio0 | head -n 2 | wc -l)" -ge 2 ] && break
-    sleep 0.01
-  done
+  until_true "two entries made" entries_made 2
   ip link del radio0
-  wait "$applying" || echo "exit $?"
+  finish "$applying" || echo "exit $?"
   wc -l <gone.err
   sed "s/; [0-9]* changes not made/; N changes not made/" gone.err
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }

@@ -26,7 +26,9 @@ K1ABC    1 44.131.91.9
 LIST
 printf 'QST 1 44.131.91.255\nK1ABC 1 44.131.91.9\n' >qst.txt
 
-unshare --net python3 "$here/own_address_test.py" "$batch" >got.txt 2>&1 ||
+# The test's processes die with the PID namespace, however its run ends.
+unshare --net --mount --pid --fork --kill-child --mount-proc \
+  python3 "$here/own_address_test.py" "$batch" >got.txt 2>&1 ||
   { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'

@@ -13,7 +13,7 @@ skip_or_fail() {
 
 # Network namespaces need root; without them the kernel tests cannot run.
 require_network_namespace() {
-  unshare --net true 2>/dev/null ||
+  unshare --net --mount --pid --fork --mount-proc true 2>/dev/null ||
     skip_or_fail "cannot make a network namespace here (unshare --net needs root)"
 }
 
@@ -33,4 +33,14 @@ make_shared_work() {
   chmod 755 "$work"
   cp "$1" "$work/callsign-arp-batch"
   batch=$work/callsign-arp-batch
+}
+
+# run_in_namespaces SCRIPT: bash runs SCRIPT (with `set -euo pipefail`, and kernel_support.sh's
+# helpers) in network, mount and PID namespaces of its own. Whatever way the script ends, the
+# kernel ends every process it started, since they all die with the namespace's first process,
+# and that one dies with this shell's unshare.
+run_in_namespaces() {
+  KERNEL_SUPPORT=$(dirname "${BASH_SOURCE[0]}")/kernel_support.sh \
+    unshare --net --mount --pid --fork --kill-child --mount-proc \
+    bash -euo pipefail -c 'source "$KERNEL_SUPPORT"; '"$1"
 }

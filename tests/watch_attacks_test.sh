@@ -26,11 +26,8 @@ G4XYZ    3 44.131.91.3
 BBS      1 44.131.91.10
 LIST
 
-unshare --net bash -euo pipefail -c '
+run_in_namespaces '
   cd "$WORK"
-  pids=()
-  # Every process started here is ended here, pass or fail.
-  trap "kill -KILL \${pids[*]:-} 2>/dev/null || true" EXIT
   table() {
     ip -j -N neigh show dev radio0 2>/dev/null | python3 -c "
 import json, sys
@@ -41,27 +38,13 @@ for e in json.load(sys.stdin):
   full="44.131.91.10 84:84:74:00:00:00 PERMANENT
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT"
-  # until WHAT COMMAND...: COMMAND succeeds within five seconds, or the test fails saying WHAT.
-  until_true() {
-    local what=$1
-    shift
-    for _ in $(seq 500); do
-      "$@" && return 0
-      sleep 0.01
-    done
-    echo "waited 5 s in vain for $what"
-    return 1
-  }
   whole() { [ "$(table)" = "$full" ]; }
-  said() { grep -qF -- "$1" "${2:-watch.out}"; }
-  running() { kill -0 "$1" 2>/dev/null; }
   step() { echo "== $*"; }
   made() { ip tuntap add dev radio0 mode "${1:-tap}"; ip link set radio0 up; }
   made
 
   "$BATCH" --apply --watch --device=radio0 net.txt >watch.out 2>watch.err &
   watcher=$!
-  pids+=("$watcher")
   until_true "the first round" whole
 
   step ARP off, then on
@@ -82,8 +65,7 @@ for e in json.load(sys.stdin):
   grep -c "cannot hold these entries" watch.out
 
   step the report pipe never read
-  kill -TERM "$watcher"
-  wait "$watcher"
+  stop "$watcher"
   python3 -c "
 for i in range(4000):
     print(\"G4XYZ 3 44.1.%d.%d\" % (i // 250, 1 + i % 250))
@@ -92,16 +74,12 @@ for i in range(4000):
   exec 7<>report  # held open, never read: the pipe fills at 64 KiB
   "$BATCH" --apply --watch --device=radio0 big.txt >report 2>big.err &
   watcher=$!
-  pids+=("$watcher")
   entries() { [ "$(ip neigh show dev radio0 | grep -c "^44\.1\..* PERMANENT")" -eq "$1" ]; }
   until_true "4000 entries" entries 4000
   ip link del radio0
   made
   until_true "4000 entries again" entries 4000
-  kill -TERM "$watcher"
-  ended_in_a_second() { ! running "$watcher"; }
-  until_true "the end within a second" ended_in_a_second
-  wait "$watcher" || echo "exit $?"
+  stop "$watcher" || echo "exit $?"
   sed "s/[0-9][0-9]* report lines lost/N report lines lost/" big.err
   exec 7>&-
 
@@ -114,10 +92,8 @@ for i in range(4000):
   LD_PRELOAD=$REFUSE_CHANGES REFUSE_CHANGE=1 RIVAL_AT=1 RIVAL_DELETE=44.131.91.2 \
     "$BATCH" --apply --watch --device=radio0 net.txt >race.out 2>race.err &
   watcher=$!
-  pids+=("$watcher")
   until_true "the entries back" whole
-  kill -TERM "$watcher"
-  wait "$watcher"
+  stop "$watcher"
   cat race.out race.err
 
   step a removal of an entry another removed first
@@ -130,7 +106,6 @@ for i in range(4000):
   step a list that became a FIFO
   "$BATCH" --apply --watch --device=radio0 net.txt >fifo.out 2>fifo.err &
   watcher=$!
-  pids+=("$watcher")
   until_true "the first round" said "unchanged" fifo.out
   mv net.txt good.txt
   mkfifo net.txt
@@ -138,9 +113,7 @@ for i in range(4000):
   until_true "the refusal" said "the lists in force stay" fifo.err
   ip neigh del 44.131.91.2 dev radio0
   until_true "the entry back" whole
-  kill -TERM "$watcher"
-  until_true "the end" ended_in_a_second
-  wait "$watcher" && echo "exit 0"
+  stop "$watcher" && echo "exit 0"
   cat fifo.err
   "$BATCH" --apply --device=radio0 net.txt 2>&1 || echo "exit $?"
   rm net.txt
@@ -151,21 +124,17 @@ for i in range(4000):
   cat closed.err
   "$BATCH" --apply --watch --device=radio0 net.txt >&- 2>closed.err &
   watcher=$!
-  pids+=("$watcher")
   ip neigh del 44.131.91.2 dev radio0
   until_true "the entry back" whole
-  kill -TERM "$watcher"
-  wait "$watcher" || echo "exit $?"
+  stop "$watcher" || echo "exit $?"
   cat closed.err
   # All three closed: each is /dev/null for as long as it runs, never one of its sockets.
   "$BATCH" --apply --watch --device=radio0 net.txt <&- >&- 2>&- &
   watcher=$!
-  pids+=("$watcher")
   ip neigh del 44.131.91.2 dev radio0
   until_true "the entry back" whole
   for descriptor in 0 1 2; do readlink "/proc/$watcher/fd/$descriptor"; done
-  kill -TERM "$watcher"
-  wait "$watcher" || echo "exit $?"
+  stop "$watcher" || echo "exit $?"
   ip neigh del 44.131.91.2 dev radio0
   "$BATCH" --apply --device=radio0 net.txt <&- >&- 2>&- || echo "exit $?"
   whole && echo "the table is the list"
@@ -187,7 +156,6 @@ except BlockingIOError:
     print(\"nobody connected\")
 " <stranger.in >stranger.out &
   stranger=$!
-  pids+=("$stranger")
   exec 8>stranger.in
   until_true "the stranger" said listening stranger.out
   "$BATCH" --apply --device=radio0 net.txt 2>&1 | sed "s/process [0-9]*/process N/" || true

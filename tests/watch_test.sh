@@ -31,7 +31,7 @@ G4XYZ    3 44.131.91.3
 BBS      1 44.131.91.10
 LIST
 
-unshare --net --mount bash -euo pipefail -c '
+run_in_namespaces '
   cd "$WORK"
   # The protocol name as the package installs it, seen by this namespace alone.
   mkdir protos
@@ -45,14 +45,10 @@ for e in json.load(sys.stdin):
           e.get(\"protocol\", \"-\"))
 " | sort
   }
-  # settle WANTED: the table as WANTED says, within five seconds.
-  settle() {
-    for _ in $(seq 500); do
-      [ "$(table)" = "$1" ] && return 0
-      sleep 0.01
-    done
-    return 1
-  }
+  # kept WANTED: the table is as WANTED says, and the watch has done all it had to do (it waits
+  # for events with no round due), so that its report of the step is whole.
+  kept() { [ "$(table)" = "$1" ] && idle "$watcher"; }
+  settle() { until_true "the table as wanted, the watch idle" kept "$1"; }
   step() { echo "== $*"; }
   full="44.131.91.10 84:84:74:00:00:00 PERMANENT callsign-arp
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
@@ -61,18 +57,11 @@ for e in json.load(sys.stdin):
     ip tuntap add dev radio0 mode tap
     ip link set radio0 up
   }
-  # lines N [FILE]: the watcher has said N lines, within five seconds.
-  lines() {
-    for _ in $(seq 500); do
-      [ "$(wc -l <"${2:-watch.out}")" -ge "$1" ] && return 0
-      sleep 0.01
-    done
-    return 1
-  }
+  lines() { until_true "$1 lines of ${2:-watch.out}" lines_said "$@"; }
 
   "$BATCH" --apply --watch --prune --device=radio0 net.txt >watch.out 2>watch.err &
   watcher=$!
-  lines 1
+  until_true "the watch idle" idle "$watcher"
   step missing at the start;  cat watch.out
   made
   settle "$full" && echo "the list is in the table"
@@ -109,19 +98,15 @@ for e in json.load(sys.stdin):
   cp net.txt good.txt
   echo "AB 99 44.0.0.1" >>net.txt
   kill -HUP "$watcher"
-  # (A round that began as the device was being deleted may have said that it went away.)
-  for _ in $(seq 500); do
-    [ "$(grep -vc " went away; " watch.err)" -ge 2 ] && break
-    sleep 0.01
-  done
+  until_true "the reload refused" said "the lists in force stay" watch.err
+  # (A round that met the device deleted, of the steps before, said so as it went away.)
   grep -v " went away; " watch.err
   ip neigh del 44.131.91.9 dev radio0
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
   step terminated
-  kill -TERM "$watcher"
-  wait "$watcher" && echo "exit 0"
+  stop "$watcher" && echo "exit 0"
   # The device was missed twice, at the start and when it was deleted; a deleted device is
   # said either way, as events of its going or, where the kernel dropped them, as a wait.
   grep -cE "went away; waiting for it|^waiting for" watch.out
@@ -129,9 +114,8 @@ for e in json.load(sys.stdin):
   cp good.txt net.txt
   "$BATCH" --apply --watch -D radio0 net.txt >/dev/null 2>&1 &
   watcher=$!
-  sleep 0.2
-  kill -KILL "$watcher"
-  { wait "$watcher"; } 2>/dev/null || true
+  until_true "the watch idle" idle "$watcher"
+  stop "$watcher" KILL 2>/dev/null || true
   "$BATCH" --apply -D radio0 net.txt
   step ready
   # What the service manager is told, on a socket of its kind: ready once the first apply is
@@ -146,13 +130,12 @@ for _ in range(2):
     print(s.recv(4096).decode())
 " "$WORK/notify.sock" >notify.out &
   listener=$!
-  for _ in $(seq 200); do [ -e notify.sock.bound ] && break; sleep 0.01; done
+  until_true "the listener" test -e notify.sock.bound
   ip neigh del 44.131.91.2 dev radio0
   NOTIFY_SOCKET=$WORK/notify.sock "$BATCH" --apply --watch -D radio0 net.txt >ready.out &
   watcher=$!
   lines 2 ready.out
-  kill -TERM "$watcher"
-  wait "$watcher"
+  stop "$watcher"
   wait "$listener"
   cat ready.out notify.out
   step every change refused
@@ -161,10 +144,8 @@ for _ in range(2):
   LD_PRELOAD=$REFUSE_CHANGES REFUSE_CHANGE=every "$BATCH" --apply --watch -D radio0 net.txt \
     >refused.out 2>refused.err &
   watcher=$!
-  lines 1 refused.out
-  sleep 1
-  kill -TERM "$watcher"
-  wait "$watcher" || echo "exit $?"
+  until_true "the watch idle" idle "$watcher"
+  stop "$watcher" || echo "exit $?"
   cat refused.out refused.err
   step without privilege
   timeout 10 setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
