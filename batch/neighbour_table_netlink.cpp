@@ -50,20 +50,6 @@ std::uint32_t ipv4_of(const nlattr* attribute) {
          ip[3];
 }
 
-// Why a device cannot hold neighbour entries of six-byte addresses, or nullptr when it can.
-const char* unusable_reason(unsigned flags, const nl_addr* address) {
-  if ((flags & IFF_LOOPBACK) != 0) {
-    return "a loopback device";
-  }
-  if (address == nullptr || nl_addr_get_len(address) != kHardwareAddressLength) {
-    return "no six-byte hardware addresses";  // a TUN device's, say, has none
-  }
-  if ((flags & IFF_NOARP) != 0) {
-    return "no ARP";
-  }
-  return nullptr;
-}
-
 TableError error_of(int result) {
   switch (-result) {
     case NLE_OBJ_NOTFOUND:
@@ -153,6 +139,19 @@ int change_link(NeighbourTable* table, const nl_addr* address, int up) {
 }
 
 }  // namespace
+
+const char* unusable_reason(unsigned flags, std::size_t address_length) {
+  if ((flags & IFF_LOOPBACK) != 0) {
+    return "a loopback device";
+  }
+  if (address_length != kHardwareAddressLength) {
+    return "no six-byte hardware addresses";  // a TUN device's, say, has none
+  }
+  if ((flags & IFF_NOARP) != 0) {
+    return "no ARP";
+  }
+  return nullptr;
+}
 
 std::optional<NeighbourEntry> read_neighbour_message(const nlmsghdr* message, int device_index) {
   auto* header = const_cast<nlmsghdr*>(message);
@@ -267,7 +266,8 @@ TableError open_neighbour_table(const char* device, NeighbourTable*& table) {
   }
   const unsigned flags = rtnl_link_get_flags(link);
   const nl_addr* address = rtnl_link_get_addr(link);
-  const char* const unusable = unusable_reason(flags, address);
+  const char* const unusable =
+      unusable_reason(flags, address == nullptr ? 0 : nl_addr_get_len(address));
   const int device_index = rtnl_link_get_ifindex(link);
   HardwareAddress device_address{};
   if (unusable == nullptr) {

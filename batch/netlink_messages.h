@@ -2,6 +2,7 @@
 
 #include <linux/netlink.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -23,3 +24,7 @@ std::optional<std::uint32_t> read_address_message(const nlmsghdr* message, int d
 // `device`, whose index it updates when a link message gives it (0 when the device goes).
 std::optional<TableEvent> read_event_message(const nlmsghdr* message, const char* device,
                                              int& device_index);
+
+// Why a device of these link flags, whose hardware address is `address_length` bytes long (0
+// where it has none), cannot hold neighbour entries of six-byte addresses; nullptr when it can.
+const char* unusable_reason(unsigned flags, std::size_t address_length);

@@ -11,9 +11,12 @@
 # changes nothing, an empty list with --prune is refused; a replace says the state it found;
 # another device's entry is not this one's; a device with ARP off is refused; a TUN device, a
 # list that is a FIFO, and standard streams closed (a report into /dev/null is a lost one); the
-# lock held by a stranger (socat) is named so, and never connected to; a lost report
+# lock held by a stranger (socat) is named so, and never connected to, and one whose holder
+# cannot be seen is said so; --export leaves out what is not PERMANENT or no list line can give,
+# and gives each entry once after an interrupted dump; another tool's marked entry is not
+# pruned; a one-station list with --prune is a list; a lost report
 # still lets all 10,000 changes be made; of two applies at once one is refused; and a device
-# deleted during an apply is said in one line. Needs root (unshare --net); elsewhere it says
+# deleted during an apply is said in one line, each change made or counted as not made. Needs root (unshare --net); elsewhere it says
 # so and is skipped, except under CI=true, where it fails.
 # Usage: apply_test.sh BATCH-PROGRAM REFUSE-ONE-CHANGE
 set -euo pipefail
@@ -99,12 +102,31 @@ for e in json.load(sys.stdin):
   step lock refused by the system
   LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_LOCK=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
+  # Held by a process whose descriptors an unprivileged user may not look at: no holder named.
+  step lock held by a process not to be seen
+  python3 -c "
+import socket, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(\"\\0callsign-arp/radio0\")
+print(\"bound\", flush=True)
+time.sleep(60)
+" >holder.out &
+  holder=$!
+  until_true "the holder" said bound holder.out
+  setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
+    "$BATCH" --apply -D radio0 net.txt 2>&1 || echo "exit $?"
+  stop "$holder" || true
 
   # What --apply makes carries its mark, and --prune removes what carries it whatever its name;
   # by hand, only PERMANENT entries of callsign-shaped stations.
   ip neigh flush dev radio0 nud all
   ip neigh replace 44.131.91.50 lladdr 00:11:22:33:44:55 dev radio0 nud permanent
   ip neigh replace 44.131.91.53 lladdr 82:84:34:38:3c:40 dev radio0 nud permanent
+  # A station only STALE, ours with a blank inside its callsign (no list line can give it),
+  # and one another tool marked as its own.
+  ip neigh replace 44.131.91.54 lladdr 96:62:2c:30:34:00 dev radio0 nud stale
+  ip neigh replace 44.131.91.55 lladdr 9c:60:00:2c:30:34 dev radio0 nud permanent proto 44
+  ip neigh replace 44.131.91.56 lladdr 02:00:00:00:00:09 dev radio0 nud permanent proto 99
   step marked;         "$BATCH" --apply -D radio0 tactical.txt
   ip -j -N neigh show dev radio0 | python3 -c "
 import json, sys
@@ -112,11 +134,16 @@ for e in sorted(json.load(sys.stdin), key=lambda e: e[\"dst\"]):
     print(e[\"dst\"], \"proto\", e.get(\"protocol\", \"none\"))
 "
   step export;         "$BATCH" --export -D radio0 | tee exported.txt
+  # A dump read again after an interrupted one has each entry once.
+  LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=1 "$BATCH" --export -D radio0 |
+    cmp - exported.txt && echo "the same after an interrupted dump"
   step export applied; "$BATCH" --apply -D radio0 exported.txt
   step tactical pruned; "$BATCH" --apply --prune -D radio0 net.txt; table
   step empty list with prune
   "$BATCH" --apply --prune -D radio0 - </dev/null 2>&1 || echo "exit $?"
   table
+  step one station with prune
+  head -n 1 net.txt | "$BATCH" --apply --prune --dry-run -D radio0 - 2>&1 || echo "exit $?"
 
   # A replace says the state it found, and an entry that holds the station address but is only
   # STALE is made PERMANENT.
@@ -173,13 +200,15 @@ for i in range(30000):
 for i in range(60000):
     print(\"K1ABC 1 44.2.%d.%d\" % (i // 250, 1 + i % 250))
 " >gone.txt
-  "$BATCH" --apply -D radio0 gone.txt >/dev/null 2>gone.err &
+  "$BATCH" --apply -D radio0 gone.txt >gone.out 2>gone.err &
   applying=$!
   until_true "two entries made" entries_made 2
   ip link del radio0
   finish "$applying" || echo "exit $?"
   wc -l <gone.err
   sed "s/; [0-9]* changes not made/; N changes not made/" gone.err
+  # Each change is said as made or counted as not made.
+  echo "$(($(grep -c "^add " gone.out) + $(sed -n "s/.*; \([0-9]*\) changes not made/\1/p" gone.err))) changes in all"
 ' >got.txt 2>&1 || { cat got.txt; echo "the namespace's run failed" >&2; exit 1; }
 
 cat >expected.txt <<'EXPECTED'
@@ -254,6 +283,9 @@ exit 1
 == lock refused by the system
 callsign-arp-batch: radio0: cannot lock the device's table: Cannot allocate memory
 exit 1
+== lock held by a process not to be seen
+callsign-arp-batch: the lock @callsign-arp/radio0 is held by another process
+exit 1
 == marked
 add 44.131.91.10 84:84:74:00:00:00 BBS port 1
 add 44.131.91.11 9c:9e:39:3c:08:00 NODE1 port 2
@@ -264,10 +296,14 @@ radio0: 3 added, 0 replaced, 0 removed, 0 unchanged
 44.131.91.2 proto 44
 44.131.91.50 proto none
 44.131.91.53 proto none
+44.131.91.54 proto none
+44.131.91.55 proto 44
+44.131.91.56 proto 99
 == export
 N0CALL-7 2 44.131.91.2
 BBS 1 44.131.91.10
 NODE1 2 44.131.91.11
+the same after an interrupted dump
 == export applied
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 == tactical pruned
@@ -275,11 +311,14 @@ add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 remove 44.131.91.10 84:84:74:00:00:00 BBS port 1
 remove 44.131.91.11 9c:9e:39:3c:08:00 NODE1 port 2
-radio0: 2 added, 0 replaced, 2 removed, 1 unchanged
+remove 44.131.91.55 9c:60:00:2c:30:34 N0 ABC port 1
+radio0: 2 added, 0 replaced, 3 removed, 1 unchanged
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT
 44.131.91.50 00:11:22:33:44:55 PERMANENT
 44.131.91.53 82:84:34:38:3c:40 PERMANENT
+44.131.91.54 96:62:2c:30:34:00 STALE
+44.131.91.56 02:00:00:00:00:09 PERMANENT
 44.131.91.9 96:62:2c:30:34:00 PERMANENT
 == empty list with prune
 callsign-arp-batch: radio0: the list is empty; --prune would remove every station entry
@@ -288,7 +327,13 @@ exit 1
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT
 44.131.91.50 00:11:22:33:44:55 PERMANENT
 44.131.91.53 82:84:34:38:3c:40 PERMANENT
+44.131.91.54 96:62:2c:30:34:00 STALE
+44.131.91.56 02:00:00:00:00:09 PERMANENT
 44.131.91.9 96:62:2c:30:34:00 PERMANENT
+== one station with prune
+remove 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+remove 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0 (dry run): 0 to add, 0 to replace, 2 to remove, 1 unchanged
 == states
 replace 44.131.91.2 9c:60:37:2e:5a:58 (was 02:00:00:00:00:01 STALE) N0CALL-7 port 2
 replace 44.131.91.3 8e:68:88:8d:90:00 (was 02:00:00:00:00:02 REACHABLE) G4XYZ port 3
@@ -315,6 +360,7 @@ radio0: 30000 added, 0 replaced, 0 removed, 0 unchanged
 exit 1
 1
 callsign-arp-batch: radio0 went away; N changes not made
+60000 changes in all
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "--apply did not do what was expected" >&2

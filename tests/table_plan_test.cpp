@@ -45,8 +45,9 @@ std::string described(const TableChange& change) {
   return text;
 }
 
+constexpr const char* kList = "N0CALL-7 2 44.0.0.2\nG4XYZ 3 44.0.0.3\n";
+
 TEST(TablePlan, ChangesWhatDiffersAndNothingElse) {
-  const std::string list = "N0CALL-7 2 44.0.0.2\nG4XYZ 3 44.0.0.3\n";
   const struct {
     const char* name;
     std::vector<NeighbourEntry> table;
@@ -55,6 +56,7 @@ TEST(TablePlan, ChangesWhatDiffersAndNothingElse) {
     std::vector<std::string> changes;
     std::size_t unchanged;
     std::size_t not_there;
+    std::string list = kList;
   } cases[] = {
       {"an empty table",
        {},
@@ -117,6 +119,27 @@ TEST(TablePlan, ChangesWhatDiffersAndNothingElse) {
         "remove 9 96:62:2c:30:34:00 was 96:62:2c:30:34:00 state 128"},
        2,
        0},
+      // What is removed is said as the entry was, not as the list would have it.
+      {"delete: an entry with another address",
+       {{ip(44, 0, 0, 3), kEthernet, true, kPermanentState, false}},
+       TableMode::kDelete,
+       false,
+       {"remove 3 00:11:22:33:44:55 was 00:11:22:33:44:55 state 128"},
+       0,
+       1},
+      // The list's changes keep the list's order; the unlisted follow in the order of their
+      // addresses.
+      {"prune: the list's changes in the list's order",
+       {{ip(44, 0, 0, 9), kK1abc, true, kPermanentState, true},
+        {ip(44, 0, 0, 8), kBbs, true, kPermanentState, true}},
+       TableMode::kApply,
+       true,
+       {"add 3 8e:68:88:8d:90:00", "add 2 9c:60:37:2e:5a:58",
+        "remove 8 84:84:74:00:00:00 was 84:84:74:00:00:00 state 128 ours",
+        "remove 9 96:62:2c:30:34:00 was 96:62:2c:30:34:00 state 128 ours"},
+       0,
+       0,
+       "G4XYZ 3 44.0.0.3\nN0CALL-7 2 44.0.0.2\n"},
       {"delete with prune",
        {{ip(44, 0, 0, 2), kN0call7, true, kPermanentState, true},
         {ip(44, 0, 0, 8), kBbs, true, kPermanentState, true},
@@ -136,8 +159,8 @@ TEST(TablePlan, ChangesWhatDiffersAndNothingElse) {
        0,
        0},
   };
-  const StationList stations = list_of(list);
   for (const auto& c : cases) {
+    const StationList stations = list_of(c.list);
     // The plan keeps what it found by value: the table may go before the plan does.
     TablePlan plan;
     {

@@ -5,8 +5,9 @@
 # off, then on; made again as a TUN device), a hand edit during a round that has a failure, a
 # removal of an entry another process removed first (both races made deterministic by
 # REFUSE-CHANGES, which refuses a change and deletes an entry as a rival at a given change), a
-# report pipe that nobody reads, a list that became a FIFO, the standard streams closed, and
-# the lock's name held by a stranger. Every process the test starts, the test ends. Needs root
+# report pipe that nobody reads, a list that became a FIFO, the standard streams closed, output
+# to a full device (exit 1 at the end), events the kernel dropped while the watch was stopped
+# (the table read again), and the lock's name held by a stranger. Every process the test starts, the test ends. Needs root
 # (unshare); elsewhere it says so and is skipped, except under CI=true, where it fails.
 # Usage: watch_attacks_test.sh BATCH-PROGRAM REFUSE-CHANGES
 set -euo pipefail
@@ -139,6 +140,39 @@ for i in range(4000):
   "$BATCH" --apply --device=radio0 net.txt <&- >&- 2>&- || echo "exit $?"
   whole && echo "the table is the list"
 
+  step output to a full device
+  # The report is lost, the table still kept; the loss is said at the end, and is a failure.
+  "$BATCH" --apply --watch --device=radio0 net.txt >/dev/full 2>full.err &
+  watcher=$!
+  ip neigh del 44.131.91.2 dev radio0
+  until_true "the entry back" whole
+  until_true "the watch idle" idle "$watcher"
+  stop "$watcher" || echo "exit $?"
+  cat full.err
+
+  step events lost
+  # While the watch is stopped, another device takes so many entries that the kernel drops
+  # events, the one of an entry deleted here among them: the table is read again for it.
+  "$BATCH" --apply --watch --device=radio0 net.txt >lost.out 2>lost.err &
+  watcher=$!
+  until_true "the watch idle" idle "$watcher"
+  ip tuntap add dev other0 mode tap
+  ip link set other0 up
+  python3 -c "
+for i in range(60000):
+    print(\"neigh replace 10.%d.%d.%d lladdr 02:00:00:00:00:01 dev other0 nud permanent\" %
+          (i >> 16, (i >> 8) & 255, i & 255))
+" >flood.batch
+  kill -STOP "$watcher"
+  ip -batch flood.batch
+  ip neigh del 44.131.91.2 dev radio0
+  kill -CONT "$watcher"
+  until_true "the entry back" whole
+  until_true "the watch idle" idle "$watcher"
+  stop "$watcher" || echo "exit $?"
+  cat lost.out lost.err
+  ip link del other0
+
   step the lock held by a stranger
   mkfifo stranger.in  # the stranger waits on it until told to look for a connection
   python3 -c "
@@ -202,6 +236,13 @@ callsign-arp-batch: write error: Bad file descriptor
 exit 1
 exit 1
 the table is the list
+== output to a full device
+exit 1
+callsign-arp-batch: write error: No space left on device
+== events lost
+radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 == the lock held by a stranger
 callsign-arp-batch: the lock @callsign-arp/radio0 is held by process N (python3)
 nobody connected

@@ -3,11 +3,16 @@
 # own: a table of events, each followed by the table read back with `ip -j neigh` (an
 # independent reader) once it settles: the device missing at the start, then made; an entry
 # deleted by hand, and one changed; the link down and up; the device deleted and made again (another index);
-# a one-shot --apply meanwhile (refused); a changed list and SIGHUP (exactly the difference);
-# a wrong list and SIGHUP (the list in force stays, one error line, still running); SIGTERM
-# (exit 0); and a watcher killed with SIGKILL (the next apply takes the lock). Also that
+# a one-shot --apply meanwhile (refused; a dry run, and another device's apply, are not); a
+# changed list and SIGHUP (exactly the difference); a wrong list, and an empty one under
+# --prune, and SIGHUP (the list in force stays, one error line, still running); a one-station
+# list; SIGTERM and SIGINT (exit 0); a watcher killed with SIGKILL (the next apply takes the
+# lock); --prune with an empty list at the start (refused). The wait is said once, a SIGHUP
+# while the device is missing or gone included. Each step waits for the table and for the
+# watch to be idle (waiting for events with no round due), so that its report is whole. Also that
 # `ip neigh` names the entries' protocol from the rt_protos.d file installed beside the
-# programs, that the service manager is told READY=1 after the first apply, and that the unit
+# programs, that the service manager is told READY=1 after the first apply and after a reload
+# (RELOADING=1 before it), and that the unit
 # file passes `systemd-analyze verify` with an exposure of at most 1.5. Needs root (unshare);
 # elsewhere it says so and is skipped, except under CI=true, where it fails.
 # Usage: watch_test.sh BATCH-PROGRAM SOURCE-FOLDER REFUSE-CHANGES
@@ -58,9 +63,17 @@ for e in json.load(sys.stdin):
     ip link set radio0 up
   }
   lines() { until_true "$1 lines of ${2:-watch.out}" lines_said "$@"; }
+  # missed N: the device was said missing N times. A deleted device is said either way, as
+  # events of its going or, where a round met it gone first, as a wait.
+  missed() { [ "$(grep -cE "went away; waiting for it|^waiting for" watch.out)" -ge "$1" ]; }
+  reloaded() { [ "$(grep -c "^read the lists again" watch.out)" -ge "$1" ]; }
 
   "$BATCH" --apply --watch --prune --device=radio0 net.txt >watch.out 2>watch.err &
   watcher=$!
+  until_true "the watch idle" idle "$watcher"
+  # The wait is said once, however many rounds find the device missing.
+  kill -HUP "$watcher"
+  until_true "the reload" said "read the lists again"
   until_true "the watch idle" idle "$watcher"
   step missing at the start;  cat watch.out
   made
@@ -77,6 +90,11 @@ for e in json.load(sys.stdin):
   settle "$full" && echo "the list is in the table"
   step device made again
   ip link del radio0
+  # A round while it is gone says nothing more than its going.
+  until_true "the going said" missed 2
+  kill -HUP "$watcher"
+  until_true "the reload" reloaded 2
+  until_true "the watch idle" idle "$watcher"
   made
   settle "$full" && echo "the list is in the table"
   step one-shot apply meanwhile
@@ -84,6 +102,11 @@ for e in json.load(sys.stdin):
   for _ in $(seq 24); do
     "$BATCH" --apply -D radio0 net.txt 2>&1 | sed "s/(process $watcher)/(process N)/" || true
   done | sort | uniq -c | sed "s/^ *//"
+  # A dry run changes nothing, so it takes no lock; another device has a lock of its own.
+  "$BATCH" --apply --dry-run -D radio0 net.txt
+  ip tuntap add dev radio1 mode tap
+  "$BATCH" --apply -D radio1 net.txt
+  ip link del radio1
   step changed list
   said=$(wc -l <watch.out)
   sed -i "/^BBS/d; s/^G4XYZ    3/G4XYZ    4/" net.txt
@@ -105,10 +128,27 @@ for e in json.load(sys.stdin):
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
+  step empty list
+  : >net.txt
+  kill -HUP "$watcher"
+  until_true "the reload refused" test "$(grep -c "the lists in force stay" watch.err)" -ge 2
+  grep -v " went away; " watch.err | tail -n 2
+  settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
+44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
+44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
+  step one station
+  head -n 1 good.txt >net.txt
+  kill -HUP "$watcher"
+  settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp" && echo "the new list is in the table"
+  grep "^read the lists again" watch.out | tail -n 1
+  cp good.txt net.txt
+  kill -HUP "$watcher"
+  settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
+44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
+44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the new list is in the table"
   step terminated
   stop "$watcher" && echo "exit 0"
-  # The device was missed twice, at the start and when it was deleted; a deleted device is
-  # said either way, as events of its going or, where the kernel dropped them, as a wait.
+  # The device was missed twice, at the start and when it was deleted.
   grep -cE "went away; waiting for it|^waiting for" watch.out
   step killed
   cp good.txt net.txt
@@ -117,6 +157,14 @@ for e in json.load(sys.stdin):
   until_true "the watch idle" idle "$watcher"
   stop "$watcher" KILL 2>/dev/null || true
   "$BATCH" --apply -D radio0 net.txt
+  step interrupted
+  # SIGINT ends it as SIGTERM does (a shell starts a job of its own with SIGINT ignored).
+  env --default-signal=INT "$BATCH" --apply --watch -D radio0 net.txt >/dev/null &
+  watcher=$!
+  until_true "the watch idle" idle "$watcher"
+  stop "$watcher" INT && echo "exit 0"
+  step empty list with prune at the start
+  timeout 10 "$BATCH" --apply --watch --prune -D radio0 - </dev/null 2>&1 || echo "exit $?"
   step ready
   # What the service manager is told, on a socket of its kind: ready once the first apply is
   # done, and stopping at the end.
@@ -126,7 +174,7 @@ s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
 s.bind(sys.argv[1])
 s.settimeout(5)
 open(sys.argv[1] + \".bound\", \"w\").close()
-for _ in range(2):
+for _ in range(4):
     print(s.recv(4096).decode())
 " "$WORK/notify.sock" >notify.out &
   listener=$!
@@ -135,6 +183,8 @@ for _ in range(2):
   NOTIFY_SOCKET=$WORK/notify.sock "$BATCH" --apply --watch -D radio0 net.txt >ready.out &
   watcher=$!
   lines 2 ready.out
+  kill -HUP "$watcher"
+  until_true "the reload" said "read the lists again" ready.out
   stop "$watcher"
   wait "$listener"
   cat ready.out notify.out
@@ -155,6 +205,7 @@ for _ in range(2):
 cat >expected.txt <<'EXPECTED'
 == missing at the start
 waiting for radio0
+read the lists again: 3 stations
 the list is in the table
 == entry deleted
 the list is in the table
@@ -166,6 +217,11 @@ the list is in the table
 the list is in the table
 == one-shot apply meanwhile
 24 callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
+radio0 (dry run): 0 to add, 0 to replace, 0 to remove, 3 unchanged
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.10 84:84:74:00:00:00 BBS port 1
+radio1: 3 added, 0 replaced, 0 removed, 0 unchanged
 == changed list
 the new list is in the table
 read the lists again: 3 stations
@@ -177,14 +233,30 @@ radio0: 1 added, 1 replaced, 1 removed, 1 unchanged
 net.txt:4: port is not a number from 1 to 16: '99'
 callsign-arp-batch: the lists in force stay
 the list in force is kept
+== empty list
+callsign-arp-batch: radio0: the list is empty; --prune would remove every station entry
+callsign-arp-batch: the lists in force stay
+the list in force is kept
+== one station
+the new list is in the table
+read the lists again: 1 station
+the new list is in the table
 == terminated
 exit 0
 2
 == killed
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+== interrupted
+exit 0
+== empty list with prune at the start
+callsign-arp-batch: radio0: the list is empty; --prune would remove every station entry
+exit 1
 == ready
 add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
+read the lists again: 3 stations
+READY=1
+RELOADING=1
 READY=1
 STOPPING=1
 == every change refused
