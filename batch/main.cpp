@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "batch/apply.h"
-#include "batch/command_forms.h"
-#include "batch/device_name.h"
-#include "batch/ipv4_address.h"
-#include "batch/neighbour_table.h"
-#include "batch/own_station.h"
-#include "batch/station_list.h"
-#include "batch/watch.h"
+#include "batch/forms/command_forms.h"
+#include "batch/forms/device_name.h"
+#include "batch/list/ipv4_address.h"
+#include "batch/list/station_list.h"
+#include "batch/table/apply.h"
+#include "batch/table/neighbour_table.h"
+#include "batch/table/own_station.h"
+#include "batch/table/watch.h"
 #include "cli/command_line.h"
 #include "cli/diagnostics.h"
 #include "cli/inputs.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
 #include "fuzz/fuzz_support.h"
 #include "text/byte_order_marks.h"
 

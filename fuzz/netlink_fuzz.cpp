@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "batch/netlink_messages.h"
+#include "batch/table/netlink_messages.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlink_messages.h"
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/netlink_messages.h"
-#include "batch/station_list.h"
-#include "batch/table_plan.h"
+#include "batch/list/station_list.h"
+#include "batch/table/netlink_messages.h"
+#include "batch/table/table_plan.h"
 #include "encoding/station_rule.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlink_messages.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "batch/address_index.h"
+#include "batch/list/address_index.h"
 
 namespace {
 

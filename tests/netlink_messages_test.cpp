@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "batch/netlink_messages.h"
+#include "batch/table/netlink_messages.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ TEST(UnusableReason, ASixByteArpDeviceAloneHoldsTheEntries) {
       {IFF_UP | IFF_BROADCAST, 6, nullptr},
       {0, 6, nullptr},  // down: the entries may be made before it comes up
       {IFF_UP | IFF_POINTOPOINT | IFF_NOARP, 0, "no six-byte hardware addresses"},  // TUN
-      {IFF_UP, 4, "no six-byte hardware addresses"},                               // GRE
-      {IFF_UP, 20, "no six-byte hardware addresses"},                              // IPoIB
+      {IFF_UP, 4, "no six-byte hardware addresses"},                                // GRE
+      {IFF_UP, 20, "no six-byte hardware addresses"},                               // IPoIB
       {IFF_UP, 5, "no six-byte hardware addresses"},
       {IFF_UP, 7, "no six-byte hardware addresses"},
       {IFF_UP | IFF_NOARP, 6, "no ARP"},

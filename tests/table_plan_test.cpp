@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/station_list.h"
-#include "batch/table_plan.h"
+#include "batch/list/station_list.h"
+#include "batch/table/table_plan.h"
 #include "encoding/address_text.h"
 #include "tests/support/station_lists.h"
 

@@ -1,9 +1,9 @@
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
 
 #include <cstring>
 #include <limits>
 
-#include "batch/ipv4_address.h"
+#include "batch/list/ipv4_address.h"
 #include "encoding/ax25_address.h"
 #include "text/ascii.h"
 #include "text/quoted_text.h"

@@ -1,4 +1,4 @@
-#include "batch/name_units.h"
+#include "batch/forms/name_units.h"
 
 #include "text/utf8.h"
 

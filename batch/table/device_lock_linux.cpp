@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "batch/device_lock.h"
+#include "batch/table/device_lock.h"
 
 namespace {
 

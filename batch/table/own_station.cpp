@@ -1,4 +1,4 @@
-#include "batch/own_station.h"
+#include "batch/table/own_station.h"
 
 #include <algorithm>
 

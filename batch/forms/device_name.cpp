@@ -1,9 +1,9 @@
-#include "batch/device_name.h"
+#include "batch/forms/device_name.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "batch/name_units.h"
+#include "batch/forms/name_units.h"
 #include "text/ascii.h"
 
 namespace {

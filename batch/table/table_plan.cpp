@@ -1,4 +1,4 @@
-#include "batch/table_plan.h"
+#include "batch/table/table_plan.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "batch/device_lock.h"
+#include "batch/table/device_lock.h"
 
 // Builds without --apply change no table, so nothing is ever locked.
 

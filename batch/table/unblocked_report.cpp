@@ -1,4 +1,4 @@
-#include "batch/unblocked_report.h"
+#include "batch/table/unblocked_report.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

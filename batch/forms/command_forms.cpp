@@ -1,6 +1,6 @@
-#include "batch/command_forms.h"
+#include "batch/forms/command_forms.h"
 
-#include "batch/ipv4_address.h"
+#include "batch/list/ipv4_address.h"
 #include "encoding/address_text.h"
 
 namespace {

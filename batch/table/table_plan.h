@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
 #include "encoding/hardware_address.h"
 
 // What makes a device's IPv4 neighbour table match a list, worked out before anything is

@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-#include "batch/neighbour_table.h"
-#include "batch/netlink_messages.h"
+#include "batch/table/neighbour_table.h"
+#include "batch/table/netlink_messages.h"
 
 const char* const kNeighbourTableMissing = nullptr;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "batch/neighbour_table.h"
+#include "batch/table/neighbour_table.h"
 
 // The reading of the kernel's messages, apart from the sockets they come on, so that every
 // byte the kernel or another process can put before the program meets these functions alone

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
 
 // The forms in which the batch tool writes a station's entry, one line each, with its line
 // end. Each form's line that adds, then the one that removes (--delete):

@@ -1,4 +1,4 @@
-#include "batch/watch.h"
+#include "batch/table/watch.h"
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "batch/device_lock.h"
-#include "batch/neighbour_table.h"
-#include "batch/service_notify.h"
-#include "batch/unblocked_report.h"
+#include "batch/table/device_lock.h"
+#include "batch/table/neighbour_table.h"
+#include "batch/table/service_notify.h"
+#include "batch/table/unblocked_report.h"
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "text/quoted_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
 #include "encoding/hardware_address.h"
 
 // Which station of a net's list a device is: the one whose line gives one of the device's own

@@ -1,14 +1,14 @@
-#include "batch/apply.h"
+#include "batch/table/apply.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "batch/device_lock.h"
-#include "batch/ipv4_address.h"
-#include "batch/neighbour_table.h"
-#include "batch/own_station.h"
+#include "batch/list/ipv4_address.h"
+#include "batch/table/device_lock.h"
+#include "batch/table/neighbour_table.h"
+#include "batch/table/own_station.h"
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "encoding/address_text.h"

@@ -1,4 +1,4 @@
-#include "batch/ipv4_address.h"
+#include "batch/list/ipv4_address.h"
 
 #include <cstddef>
 

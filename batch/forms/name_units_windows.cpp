@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "batch/name_units.h"
+#include "batch/forms/name_units.h"
 
 // The C runtime made the command line's ANSI text from the system's UTF-16; this takes it back.
 bool name_units(std::string_view name, std::u16string& units) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/address_index.h"
-#include "batch/station_entries.h"
+#include "batch/list/address_index.h"
+#include "batch/list/station_entries.h"
 #include "text/input_text.h"
 
 // A list of stations, one a line: "CALLSIGN[-SSID] PORT IP-ADDRESS", the fields separated by

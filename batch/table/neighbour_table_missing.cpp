@@ -1,4 +1,4 @@
-#include "batch/neighbour_table.h"
+#include "batch/table/neighbour_table.h"
 
 #ifdef _WIN32
 const char* const kNeighbourTableMissing =

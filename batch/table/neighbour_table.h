@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/table_plan.h"
+#include "batch/table/table_plan.h"
 
 // The IPv4 neighbour table of one network device, as Linux keeps it, reached over netlink
 // with libnl-route-3. Builds without it (Windows, or Linux without the library) have every

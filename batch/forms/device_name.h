@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/command_forms.h"
+#include "batch/forms/command_forms.h"
 
 // An interface name given with --device, checked for the form it is written in:
 //   ip          1 to 15 bytes, not "." or "..", no blank, '/', ':' or control byte (Linux's

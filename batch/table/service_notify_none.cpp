@@ -1,4 +1,4 @@
-#include "batch/service_notify.h"
+#include "batch/table/service_notify.h"
 
 // Built without libsystemd: no service manager is told anything.
 void notify_service(const char*) {}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/apply.h"
-#include "batch/station_list.h"
+#include "batch/list/station_list.h"
+#include "batch/table/apply.h"
 
 // --apply --watch: the list applied, then the device's table kept equal to it for as long as
 // the process runs, as a service does. It listens to rtnetlink's link and neighbour events:
