@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/forms/command_forms.h"
 #include "batch/forms/device_name.h"
+#include "batch/forms/form.h"
 #include "batch/list/ipv4_address.h"
 #include "batch/list/station_list.h"
 #include "batch/table/apply.h"
@@ -27,71 +27,75 @@
 
 namespace {
 
-const ProgramInfo kProgram{
-    "callsign-arp-batch",
-    "Usage: callsign-arp-batch [OPTION]... [FILE]...\n"
-    "Write the command that adds the neighbour (ARP) entry of each station of the\n"
-    "lists in FILEs, one station a line:\n"
-    "  CALLSIGN[-SSID] PORT IP-ADDRESS\n"
-    "'#' starts a comment. Every line is checked first: if any is wrong, nothing is\n"
-    "written. Lists may be UTF-8 or, with a byte order mark, UTF-16.\n"
-    "\n"
-    "With no FILE, or when FILE is -, read standard input; --apply needs FILE.\n"
-    "\n"
-    "  -f, --format=FORM        write FORM: arp (the default, Windows' arp.exe), ip\n"
-    "                           (Linux iproute2), netsh or powershell (Windows),\n"
-    "                           ethers (arp -f FILE), networkd ([Neighbor] sections)\n"
-    "  -D, --device=NAME        the interface that gets the entries, by name;\n"
-    "                           needed by the ip, netsh and powershell forms\n"
-    "  -d, --delete             write the commands that remove the entries instead\n"
-    "  -H, --hyphens            arp: join the bytes with '-' (9c-60-37-2e-5a-58)\n"
-    "  -i, --interface=ADDRESS  arp: the interface with this IPv4 address gets them\n"
-    "      --apply              make the neighbour table of --device match the lists\n"
-    "                           (Linux; says each change, then how many of each)\n"
-    "      --prune              with --apply: also remove the device's entries that\n"
-    "                           --apply made, or PERMANENT ones of stations, that\n"
-    "                           the lists do not name\n"
-    "      --station='CALLSIGN[-SSID] PORT'\n"
-    "                           with --apply: the device is this station, and gets\n"
-    "                           its address (without it, the station whose line\n"
-    "                           gives one of the device's IPv4 addresses)\n"
-    "  -n, --dry-run            with --apply: say what would change, change nothing\n"
-    "      --watch              with --apply: stay, and keep the table equal to the\n"
-    "                           lists as devices and entries come and go; SIGHUP\n"
-    "                           reads the lists again (standard input is kept)\n"
-    "      --export             write the list of the stations in --device's table\n"
-    "      --help               display this help and exit\n"
-    "      --version            output version information and exit\n"
-    "\n"
-    "Exit status is 0 if all went well, 1 if a list was wrong or could not be read,\n"
-    "or the output was lost, and 2 for a wrong command line.\n"};
+// --help, with a line for each form of the table.
+std::string help_text() {
+  std::string help =
+      "Usage: callsign-arp-batch [OPTION]... [FILE]...\n"
+      "Write the command that adds the neighbour (ARP) entry of each station of the\n"
+      "lists in FILEs, one station a line:\n"
+      "  CALLSIGN[-SSID] PORT IP-ADDRESS\n"
+      "'#' starts a comment. Every line is checked first: if any is wrong, nothing is\n"
+      "written. Lists may be UTF-8 or, with a byte order mark, UTF-16.\n"
+      "\n"
+      "With no FILE, or when FILE is -, read standard input; --apply needs FILE.\n"
+      "\n"
+      "  -f, --format=FORM        write FORM, one of the forms below (arp by default)\n"
+      "  -D, --device=NAME        the interface that gets the entries, by name, for\n"
+      "                           the forms that write one\n"
+      "  -d, --delete             write the commands that remove the entries instead\n"
+      "  -H, --hyphens            arp: join the bytes with '-' (9c-60-37-2e-5a-58)\n"
+      "  -i, --interface=ADDRESS  arp: the interface with this IPv4 address gets them\n"
+      "      --apply              make the neighbour table of --device match the lists\n"
+      "                           (Linux; says each change, then how many of each)\n"
+      "      --prune              with --apply: also remove the device's entries that\n"
+      "                           --apply made, or PERMANENT ones of stations, that\n"
+      "                           the lists do not name\n"
+      "      --station='CALLSIGN[-SSID] PORT'\n"
+      "                           with --apply: the device is this station, and gets\n"
+      "                           its address (without it, the station whose line\n"
+      "                           gives one of the device's IPv4 addresses)\n"
+      "  -n, --dry-run            with --apply: say what would change, change nothing\n"
+      "      --watch              with --apply: stay, and keep the table equal to the\n"
+      "                           lists as devices and entries come and go; SIGHUP\n"
+      "                           reads the lists again (standard input is kept)\n"
+      "      --export             write the list of the stations in --device's table\n"
+      "      --help               display this help and exit\n"
+      "      --version            output version information and exit\n"
+      "\n"
+      "Forms:\n";
+  for (const Form& form : kForms) {
+    std::string name = form.name;
+    name.resize(std::max<std::size_t>(name.size() + 1, 12), ' ');
+    help += "  " + name + form.summary + "\n";
+  }
+  return help +
+         "\n"
+         "Exit status is 0 if all went well, 1 if a list was wrong or could not be read,\n"
+         "or the output was lost, and 2 for a wrong command line.\n";
+}
+
+const std::string kHelp = help_text();
+const ProgramInfo kProgram{"callsign-arp-batch", kHelp.c_str()};
 
 [[noreturn]] void refuse(const std::string& message) {
   refuse_command_line(kProgram, message.c_str());
 }
 
-const char* form_name(CommandForm form) {
-  for (const FormName& name : kFormNames) {
-    if (name.form == form) {
-      return name.name;
-    }
+const Form& read_form(const char* text) {
+  if (const Form* form = find_form(text)) {
+    return *form;
   }
-  return "";
-}
-
-CommandForm read_form(const char* text) {
-  for (const FormName& name : kFormNames) {
-    if (std::strcmp(text, name.name) == 0) {
-      return name.form;
-    }
+  std::string names;
+  for (std::size_t i = 0; i < kForms.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == kForms.size() ? " and " : ", ";
+    names += kForms[i].name;
   }
-  refuse("--format: unknown form " + quoted_word(text) +
-         "; the forms are arp, ip, netsh, powershell, ethers and networkd");
+  refuse("--format: unknown form " + quoted_word(text) + "; the forms are " + names);
 }
 
 // The options that were given, before they are checked against each other.
 struct GivenOptions {
-  CommandForm form = CommandForm::kArp;
+  const Form* form = &default_form();
   bool form_given = false;
   bool apply = false;
   bool prune = false;
@@ -108,16 +112,15 @@ struct GivenOptions {
 // What the command line asks for: commands written in a form, the table itself changed, or
 // the table's stations written as a list.
 struct Settings {
-  CommandSettings commands;
+  FormSettings commands;
   bool apply = false;
   bool export_table = false;
   ApplySettings table;
 };
 
 void refuse_device_name(const char* device) {
-  const std::string fault = device_name_fault(CommandForm::kIp, device);
-  if (!fault.empty()) {
-    refuse("--device: " + fault + ": " + quoted_word(device));
+  if (const char* fault = device_name_fault(kLinuxShellName, device)) {
+    refuse(std::string("--device: ") + fault + ": " + quoted_word(device));
   }
 }
 
@@ -164,8 +167,8 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   return settings;
 }
 
-CommandSettings command_settings_for(const GivenOptions& given) {
-  const CommandForm form = given.form;
+FormSettings form_settings_for(const GivenOptions& given) {
+  const Form& form = *given.form;
   if (given.prune || given.dry_run || given.watch || given.station != nullptr) {
     refuse(std::string(given.prune     ? "--prune"
                        : given.dry_run ? "--dry-run"
@@ -173,35 +176,33 @@ CommandSettings command_settings_for(const GivenOptions& given) {
                                        : "--station") +
            " goes with --apply");
   }
-  const std::string format = std::string("--format=") + form_name(form);
-  const bool arp = form == CommandForm::kArp;
-  if (given.hyphens && !arp) {
-    refuse("--hyphens applies to --format=arp only; " + format + " has its own separator");
+  const std::string format = std::string("--format=") + form.name;
+  const std::string arp = std::string("--format=") + default_form().name;
+  if (given.hyphens && !form.takes_arp_options) {
+    refuse("--hyphens applies to " + arp + " only; " + format + " has its own separator");
   }
-  if (given.interface_address != nullptr && !arp) {
-    refuse("--interface applies to --format=arp only; name the interface with --device");
+  if (given.interface_address != nullptr && !form.takes_arp_options) {
+    refuse("--interface applies to " + arp + " only; name the interface with --device");
   }
-  const bool file_form = form == CommandForm::kEthers || form == CommandForm::kNetworkd;
-  if (given.device != nullptr && (arp || file_form)) {
+  if (given.device != nullptr && form.device == DeviceUse::kRefused) {
     refuse("--device does not apply to " + format);
   }
-  if (given.device == nullptr && !arp && !file_form) {
-    refuse(format + " needs --device=NAME, the interface that gets the entries");
+  if (given.device == nullptr && form.device == DeviceUse::kNeeded) {
+    refuse(format + " needs --device=NAME, " + form.device_is + " that gets the entries");
   }
-  if (given.delete_entries && file_form) {
-    refuse("--delete has no meaning for " + format + ", a table file");
+  if (given.delete_entries && form.no_delete != nullptr) {
+    refuse("--delete has no meaning for " + format + ", " + form.no_delete);
   }
-  CommandSettings settings;
-  settings.form = form;
-  settings.separator = given.hyphens ? '-' : ':';
+  FormSettings settings;
+  settings.form = &form;
+  settings.address = given.hyphens ? AddressStyle::kHyphens : form.address;
   settings.interface_address = given.interface_address;
   settings.delete_entries = given.delete_entries;
   if (given.device != nullptr) {
-    const std::string fault = device_name_fault(form, given.device);
-    if (!fault.empty()) {
-      refuse("--device: " + fault + ": " + quoted_word(given.device));
+    if (const char* fault = device_name_fault(*form.device_rule, given.device)) {
+      refuse(std::string("--device: ") + fault + ": " + quoted_word(given.device));
     }
-    settings.device = written_device_name(form, given.device);
+    settings.device = form.device_rule->written(given.device);
   }
   return settings;
 }
@@ -232,7 +233,7 @@ Settings read_options(int argc, char** argv) {
   for (int option; (option = next_option(kProgram, argc, argv, "f:D:dHi:n", kLongOptions)) != -1;) {
     switch (option) {
       case 'f':
-        given.form = read_form(optarg);
+        given.form = &read_form(optarg);
         given.form_given = true;
         break;
       case kApplyOption:
@@ -303,29 +304,13 @@ Settings read_options(int argc, char** argv) {
       refuse("--apply needs the list: give FILE, or - for standard input");
     }
   } else {
-    settings.commands = command_settings_for(given);
+    settings.commands = form_settings_for(given);
   }
   return settings;
 }
 
 void report_wrong_line(void*, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
-}
-
-void write_commands(const StationList& list, const CommandSettings& settings) {
-  constexpr std::size_t kWriteSize = 1 << 16;
-  std::string out;
-  out.reserve(kWriteSize + 256);
-  for (const StationEntry& entry : list.entries) {
-    append_command(settings, entry, out);
-    if (out.size() >= kWriteSize) {
-      if (!write_output(out.data(), out.size())) {
-        return;
-      }
-      out.clear();
-    }
-  }
-  write_output(out.data(), out.size());
 }
 
 // The lists of the command line, which a watch reads again on SIGHUP. Standard input cannot be
@@ -429,6 +414,7 @@ int main(int argc, char** argv) {
   if (settings.apply) {
     return apply_to_table(kProgram.name, settings.table, list);
   }
-  write_commands(list, settings.commands);
+  FormOutput out(write_output);
+  write_form(settings.commands, list.entries, out);
   return finish_output(kProgram.name);
 }

@@ -29,6 +29,10 @@ const std::string kSampleList =
     "g4xyz-12   2  44.131.16.2   # lower case is fine\n"
     "QST        2  44.131.255.255\n";
 
+const std::string kFormList =
+    "arp, ip, ip-batch, netsh, powershell, ethers, networkd, routeros, openwrt, vyos, cisco, "
+    "jnos, bpq and freebsd";
+
 struct ListCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -365,8 +369,8 @@ TEST(BatchCommandLine, AnswersAndRefusesAsGnuToolsDo) {
       {{"-\x1b"}, "callsign-arp-batch: invalid option -- $'\\033'\n"},
       {{"--help=\x1b[31mX"}, "callsign-arp-batch: option '--help' doesn't allow an argument\n"},
       {{"--format=\x1b[31m"},
-       "callsign-arp-batch: --format: unknown form $'\\033''[31m'; the forms are arp, ip, netsh, "
-       "powershell, ethers and networkd\n"},
+       "callsign-arp-batch: --format: unknown form $'\\033''[31m'; the forms are " + kFormList +
+           "\n"},
       {{"--interface=44.1"},
        "callsign-arp-batch: --interface: not an IPv4 address in dotted decimal: '44.1'\n"},
   };
@@ -580,9 +584,7 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
     std::vector<std::string> arguments;
     std::string error;
   } refusals[] = {
-      {{"--format=csv"},
-       "--format: unknown form 'csv'; the forms are arp, ip, netsh, powershell, ethers and "
-       "networkd"},
+      {{"--format=csv"}, "--format: unknown form 'csv'; the forms are " + kFormList},
       {{"-f", "ip"}, "--format=ip needs --device=NAME, the interface that gets the entries"},
       {{"-f", "netsh"}, "--format=netsh needs --device=NAME, the interface that gets the entries"},
       {{"-f", "powershell"},

@@ -20,6 +20,25 @@ bool has_control_byte(std::string_view name) {
   return false;
 }
 
+bool has_any_of(std::string_view name, std::string_view bytes) {
+  return name.find_first_of(bytes) != std::string_view::npos;
+}
+
+std::string as_it_is(std::string_view name) { return std::string(name); }
+
+const char* linux_fault(std::string_view name) {
+  if (name.empty() || name.size() > kLongestLinuxName) {
+    return "a Linux interface name is 1 to 15 bytes";
+  }
+  if (name == "." || name == "..") {
+    return "'.' and '..' are not Linux interface names";
+  }
+  if (has_any_of(name, " \t/:")) {
+    return "a Linux interface name has no blank, '/' or ':'";
+  }
+  return nullptr;
+}
+
 // Characters a shell takes as themselves in a word. The quoting of names in messages
 // (text/quoted_text.h) is not used here: it escapes bytes for a terminal, where a script must
 // keep every byte of the name as it is.
@@ -28,9 +47,79 @@ bool is_shell_literal(char c) {
          c == '@' || c == '_' || c == '=';
 }
 
+std::string shell_word(std::string_view name) {
+  bool literal = true;
+  for (const char c : name) {
+    literal = literal && is_shell_literal(c);
+  }
+  if (literal) {
+    return std::string(name);
+  }
+  // A name may hold ; $ ` and the like: quoted, none of them is read by the shell.
+  std::string written = "'";
+  for (const char c : name) {
+    written += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return written + "'";
+}
+
+const char* linux_batch_fault(std::string_view name) {
+  if (const char* fault = linux_fault(name)) {
+    return fault;
+  }
+  if (has_any_of(name, "#")) {
+    return "ip -batch ends a line at '#': a name for it has none";
+  }
+  if ((name[0] == '"' || name[0] == '\'') && has_any_of(name.substr(1), "\"") &&
+      has_any_of(name.substr(1), "'")) {
+    return "ip -batch reads a name that begins with a quote up to the next one: such a name "
+           "holds only one kind of quote";
+  }
+  return nullptr;
+}
+
+// ip -batch reads a word that begins with a quote up to the next quote alike, and any other
+// word as it is.
+std::string batch_word(std::string_view name) {
+  if (name[0] != '"' && name[0] != '\'') {
+    return std::string(name);
+  }
+  const char quote = has_any_of(name, "\"") ? '\'' : '"';
+  return quote + std::string(name) + quote;
+}
+
+const char* netsh_fault(std::string_view name) {
+  if (name.empty()) {
+    return "an interface name is not empty";
+  }
+  if (has_any_of(name, "\"%!")) {
+    return "a netsh interface name has no '\"', '%' or '!'";
+  }
+  if (name.ends_with('\\')) {
+    return "a netsh interface name does not end in '\\'";
+  }
+  return nullptr;
+}
+
+std::string netsh_word(std::string_view name) { return '"' + std::string(name) + '"'; }
+
+const char* powershell_fault(std::string_view name) {
+  if (name.empty()) {
+    return "an interface name is not empty";
+  }
+  if (has_any_of(name, "*?[]`")) {
+    return "a PowerShell interface name has no wildcard (* ? [ ] `), which "
+           "Remove-NetNeighbor would match other interfaces with";
+  }
+  std::u16string units;
+  return name_units(name, units) ? nullptr : "an interface name is text in the system's encoding";
+}
+
 // PowerShell's ASCII text for the name's UTF-16 units: quoted runs of ASCII, and [char] terms
 // for the rest.
-std::string powershell_string(std::u16string_view units) {
+std::string powershell_word(std::string_view name) {
+  std::u16string units;
+  name_units(name, units);
   std::string text;
   bool joined = false;     // a [char] term is in
   bool in_quotes = false;  // a quoted run is open
@@ -61,71 +150,64 @@ std::string powershell_string(std::u16string_view units) {
   return joined ? "(" + text + ")" : text;
 }
 
+const char* not_empty_fault(std::string_view name) {
+  return name.empty() ? "an interface name is not empty" : nullptr;
+}
+
+std::string routeros_word(std::string_view name) {
+  std::string written = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c == '"' || c == '\\' || c == '$' || c == '?') {
+      written += '\\';
+      written += c;
+    } else if (byte >= 0x80) {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "\\%02X", static_cast<unsigned>(byte));
+      written += escape;
+    } else {
+      written += c;
+    }
+  }
+  return written + "\"";
+}
+
+const char* uci_fault(std::string_view name) {
+  bool identifier = !name.empty();
+  for (const char c : name) {
+    identifier = identifier && (is_ascii_letter_or_digit(c) || c == '_');
+  }
+  return identifier ? nullptr : "an OpenWrt network name is letters, digits and '_'";
+}
+
+const char* one_word_fault(std::string_view name) {
+  if (name.empty()) {
+    return "an interface name is not empty";
+  }
+  return has_any_of(name, " \"';") ? "an interface name here is one word: no blank, quote or ';'"
+                                   : nullptr;
+}
+
+const char* ios_fault(std::string_view name) {
+  if (name.empty()) {
+    return "an interface name is not empty";
+  }
+  return has_any_of(name, " \"'?!")
+             ? "an IOS interface name is one word: no blank, quote, '?' or '!'"
+             : nullptr;
+}
+
 }  // namespace
 
-std::string device_name_fault(CommandForm form, std::string_view name) {
-  if (has_control_byte(name)) {
-    return "an interface name has no control characters";
-  }
-  switch (form) {
-    case CommandForm::kIp:
-      if (name.empty() || name.size() > kLongestLinuxName) {
-        return "a Linux interface name is 1 to 15 bytes";
-      }
-      if (name == "." || name == "..") {
-        return "'.' and '..' are not Linux interface names";
-      }
-      if (name.find_first_of(" \t/:") != std::string_view::npos) {
-        return "a Linux interface name has no blank, '/' or ':'";
-      }
-      return "";
-    case CommandForm::kNetsh:
-      if (name.empty()) {
-        return "an interface name is not empty";
-      }
-      if (name.find_first_of("\"%!") != std::string_view::npos) {
-        return "a netsh interface name has no '\"', '%' or '!'";
-      }
-      if (name.ends_with('\\')) {
-        return "a netsh interface name does not end in '\\'";
-      }
-      return "";
-    case CommandForm::kPowerShell: {
-      if (name.empty()) {
-        return "an interface name is not empty";
-      }
-      if (name.find_first_of("*?[]`") != std::string_view::npos) {
-        return "a PowerShell interface name has no wildcard (* ? [ ] `), which "
-               "Remove-NetNeighbor would match other interfaces with";
-      }
-      std::u16string units;
-      return name_units(name, units) ? "" : "an interface name is text in the system's encoding";
-    }
-    default:
-      return name.empty() ? "an interface name is not empty" : "";
-  }
+const char* device_name_fault(const DeviceRule& rule, std::string_view name) {
+  return has_control_byte(name) ? "an interface name has no control characters" : rule.fault(name);
 }
 
-std::string written_device_name(CommandForm form, std::string_view name) {
-  std::string written;
-  if (form == CommandForm::kPowerShell) {
-    std::u16string units;
-    name_units(name, units);
-    return powershell_string(units);
-  }
-  if (form == CommandForm::kIp) {
-    bool literal = true;
-    for (const char c : name) {
-      literal = literal && is_shell_literal(c);
-    }
-    if (!literal) {
-      // A name may hold ; $ ` and the like: quoted, none of them is read by the shell.
-      written = "'";
-      for (const char c : name) {
-        written += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      }
-      return written + "'";
-    }
-  }
-  return std::string(name);
-}
+const DeviceRule kLinuxShellName{linux_fault, shell_word};
+const DeviceRule kLinuxBatchName{linux_batch_fault, batch_word};
+const DeviceRule kNetshName{netsh_fault, netsh_word};
+const DeviceRule kPowerShellName{powershell_fault, powershell_word};
+const DeviceRule kRouterOsName{not_empty_fault, routeros_word};
+const DeviceRule kUciName{uci_fault, as_it_is};
+const DeviceRule kOneWordName{one_word_fault, as_it_is};
+const DeviceRule kIosName{ios_fault, as_it_is};

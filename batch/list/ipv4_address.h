@@ -30,3 +30,9 @@ const char* non_station_ipv4_kind(std::uint32_t address);
 constexpr std::size_t kLongestIpv4Text = 15;
 static_assert(kLongestIpv4Text == std::string_view("255.255.255.255").size());
 char* write_ipv4(std::uint32_t address, char* at);
+
+// The same text appended to `out`.
+inline void append_ipv4(std::uint32_t address, std::string& out) {
+  char text[kLongestIpv4Text + 1];
+  out.append(text, write_ipv4(address, text));
+}

@@ -18,8 +18,10 @@ struct ListPlace {
 struct StationEntry {
   std::uint32_t ip_address;  // the first number in the high byte
   HardwareAddress hardware_address;
+  std::uint8_t port_index;  // zero-based, as the line gave it: the broadcast's address keeps none
   ListPlace place;
 };
+static_assert(sizeof(StationEntry) == 20);
 
 // The stations in the order they were given, kept in blocks that never move: the list grows a
 // block at a time and no entry is copied as it grows, so its memory is 20 bytes a station and

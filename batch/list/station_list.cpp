@@ -263,7 +263,9 @@ void check_line(StationList& list, ListReader& reader, std::string_view line) {
   }
 
   constexpr std::uint64_t kLastLine = std::numeric_limits<std::uint32_t>::max();
-  WaitingStation station{{ip.address, {}, {reader.input, 0}}, reader.line_number};
+  WaitingStation station{
+      {ip.address, {}, static_cast<std::uint8_t>(port_number - 1), {reader.input, 0}},
+      reader.line_number};
   station.entry.place.line =
       static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
   map_station(callsign_entry, port_number, station.entry.hardware_address);

@@ -41,11 +41,6 @@ const char* state_name(std::uint16_t state) {
   }
 }
 
-void append_ip(std::uint32_t address, std::string& line) {
-  char text[16];
-  line.append(text, write_ipv4(address, text));
-}
-
 // The station behind an address, as the lookup names it; nothing for an address no station has.
 void append_station(const HardwareAddress& address, std::string& line) {
   Station station;
@@ -63,7 +58,7 @@ const char* change_verb(ChangeKind kind) {
 std::string change_line(const TableChange& change) {
   std::string line = change_verb(change.kind);
   line += ' ';
-  append_ip(change.ip_address, line);
+  append_ipv4(change.ip_address, line);
   line += ' ';
   line += format_hardware_address(change.hardware_address).data();
   if (change.kind == ChangeKind::kReplace) {
@@ -261,7 +256,7 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
       if (!failed_before(memory, failures[k])) {
         memory.progressed = true;
         std::string ip;
-        append_ip(change.ip_address, ip);
+        append_ipv4(change.ip_address, ip);
         std::fprintf(stderr, "%s: cannot %s %s on %s: %s\n", program, change_verb(change.kind),
                      ip.c_str(), device.c_str(), failures[k].reason.c_str());
       }
@@ -517,7 +512,7 @@ int export_table(const char* program, const char* device) {
       out += '-' + std::to_string(station.ssid);
     }
     out += ' ' + std::to_string(station.port_index + 1) + ' ';
-    append_ip(entry.ip_address, out);
+    append_ipv4(entry.ip_address, out);
     out += '\n';
     written = &entry;
   }

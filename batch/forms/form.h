@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "batch/forms/device_name.h"
+#include "batch/list/station_entries.h"
+
+// The forms in which the batch tool writes a list's entries, for each system that keeps a
+// table of stations: each form is one row of kForms (forms.cpp), with what it takes and how it
+// writes a station.
+
+enum class DeviceUse : unsigned char { kNeeded, kOptional, kRefused };
+
+// How a form writes a hardware address.
+enum class AddressStyle : unsigned char {
+  kColons,       // 9c:60:37:2e:5a:58
+  kHyphens,      // 9c-60-37-2e-5a-58
+  kUpperColons,  // 9C:60:37:2E:5A:58
+  kDottedWords,  // 9c60.372e.5a58
+};
+
+struct Form;
+
+// What the command line asks of the form.
+struct FormSettings {
+  const Form* form = nullptr;
+  AddressStyle address = AddressStyle::kColons;  // the form's, or --hyphens's
+  const char* interface_address = nullptr;       // --interface, for arp
+  std::string device;                            // as the form writes it (device_name.h)
+  bool delete_entries = false;
+};
+
+// Where a form's text goes: each part is appended to `text`, which is handed on in pieces of
+// about kPiece bytes, so that a list of any length costs bounded memory.
+class FormOutput {
+ public:
+  using Write = bool (*)(const void* data, std::size_t size);
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  explicit FormOutput(Write write) : write_(write) { text.reserve(kPiece + 512); }
+  std::string text;
+  // Hands the text on once it is a piece long; false once the output is lost.
+  bool part_done() { return text.size() < kPiece || hand_on(); }
+  bool finish() { return hand_on(); }
+
+ private:
+  bool hand_on();
+  Write write_;
+  bool lost_ = false;
+};
+
+using StationWriter = void (*)(const FormSettings& settings, const StationEntry& entry,
+                               std::string& out);
+// A text before the first station or after the last, which may name every station.
+using ListWriter = void (*)(const FormSettings& settings, const StationEntries& entries,
+                            FormOutput& out);
+
+struct Form {
+  const char* name;     // as --format names it
+  const char* summary;  // its line in --help
+  DeviceUse device;
+  const DeviceRule* device_rule;  // how --device is taken, where it is
+  const char* device_is;          // what --device names: "the interface", "the network"
+  bool takes_arp_options;         // --hyphens and --interface
+  const char* no_delete;          // why --delete has no meaning for it, or nullptr
+  AddressStyle address;
+  ListWriter before_first;  // or nullptr
+  StationWriter station;
+  ListWriter after_last;  // or nullptr
+};
+
+extern const std::span<const Form> kForms;
+const Form& default_form();  // arp
+const Form* find_form(std::string_view name);
+
+// Writes the form of every entry, with what goes before and after them.
+bool write_form(const FormSettings& settings, const StationEntries& entries, FormOutput& out);
