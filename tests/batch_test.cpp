@@ -33,6 +33,9 @@ const std::string kFormList =
     "arp, ip, ip-batch, netsh, powershell, ethers, networkd, routeros, openwrt, vyos, cisco, "
     "jnos, bpq and freebsd";
 
+// A station, a tactical name and the broadcast.
+const std::string kEveryKind = "N0CALL-7 2 44.131.91.2\nBBS 1 44.131.91.10\nQST 2 44.131.255.255\n";
+
 struct ListCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -134,6 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-f", "ip", "-D", "a=b_c"},
                  "AB 1 10.0.0.1\n",
                  "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev a=b_c nud permanent\n"},
+        // ip -batch takes a word that begins with a quote as quoted to the next one alike.
+        ListCase{"ip_batch_device_beginning_with_a_double_quote",
+                 {"-f", "ip-batch", "-D", "\"y"},
+                 "AB 1 10.0.0.1\n",
+                 "neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev '\"y' nud permanent # AB "
+                 "port 1\n"},
+        ListCase{"ip_batch_device_beginning_with_a_single_quote",
+                 {"-f", "ip-batch", "-D", "'y", "-d"},
+                 "AB 1 10.0.0.1\n",
+                 "neigh flush to 10.0.0.1 dev \"'y\" nud permanent # AB port 1\n"},
+        ListCase{"ip_batch_device_with_a_quote_inside",
+                 {"-f", "ip-batch", "-D", "a'b\"", "-d"},
+                 "AB 1 10.0.0.1\n",
+                 "neigh flush to 10.0.0.1 dev a'b\" nud permanent # AB port 1\n"},
+        // RouterOS's escapes write any name.
+        ListCase{"routeros_device_escaped",
+                 {"-f", "routeros", "-D", "a\"b\\$c?\xC3\xA9 d", "-d"},
+                 "AB 1 10.0.0.1\n",
+                 "/ip arp remove [find where address=10.0.0.1 and interface=\"a\\\"b\\\\\\$c\\?"
+                 "\\C3\\A9 d\"]\n"},
         ListCase{"ip_device_with_a_dollar_quoted",
                  {"-f", "ip", "-D", "a$b", "-d"},
                  "AB 1 10.0.0.1\n",
@@ -170,6 +193,166 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Neighbor]\nAddress=44.131.91.2\nLinkLayerAddress=9c:60:37:2e:5a:58\n"
                  "[Neighbor]\nAddress=44.131.16.2\nLinkLayerAddress=8e:68:89:8c:92:02\n"
                  "[Neighbor]\nAddress=44.131.255.255\nLinkLayerAddress=ff:ff:ff:ff:ff:ff\n"},
+        // The forms of routers and node programs: a station, a tactical name and the broadcast.
+        ListCase{"ip_batch",
+                 {"-f", "ip-batch", "-D", "radio0"},
+                 kEveryKind,
+                 "neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio0 nud permanent # "
+                 "N0CALL-7 port 2\n"
+                 "neigh replace 44.131.91.10 lladdr 84:84:74:00:00:00 dev radio0 nud permanent # "
+                 "BBS port 1\n"
+                 "neigh replace 44.131.255.255 lladdr ff:ff:ff:ff:ff:ff dev radio0 nud permanent # "
+                 "QST (broadcast)\n"},
+        ListCase{"ip_batch_delete",
+                 {"-f", "ip-batch", "-D", "radio0", "-d"},
+                 kEveryKind,
+                 "neigh flush to 44.131.91.2 dev radio0 nud permanent # N0CALL-7 port 2\n"
+                 "neigh flush to 44.131.91.10 dev radio0 nud permanent # BBS port 1\n"
+                 "neigh flush to 44.131.255.255 dev radio0 nud permanent # QST (broadcast)\n"},
+        ListCase{"routeros",
+                 {"-f", "routeros", "-D", "ether1"},
+                 kEveryKind,
+                 "/ip arp remove [find where address=44.131.91.2 and interface=\"ether1\"]\n"
+                 "/ip arp add address=44.131.91.2 mac-address=9C:60:37:2E:5A:58 "
+                 "interface=\"ether1\" comment=\"N0CALL-7 port 2\"\n"
+                 "/ip arp remove [find where address=44.131.91.10 and interface=\"ether1\"]\n"
+                 "/ip arp add address=44.131.91.10 mac-address=84:84:74:00:00:00 "
+                 "interface=\"ether1\" comment=\"BBS port 1\"\n"
+                 "/ip arp remove [find where address=44.131.255.255 and interface=\"ether1\"]\n"
+                 "/ip arp add address=44.131.255.255 mac-address=FF:FF:FF:FF:FF:FF "
+                 "interface=\"ether1\" comment=\"QST (broadcast)\"\n"},
+        ListCase{"routeros_delete",
+                 {"-f", "routeros", "-D", "ether1", "-d"},
+                 kEveryKind,
+                 "/ip arp remove [find where address=44.131.91.2 and interface=\"ether1\"]\n"
+                 "/ip arp remove [find where address=44.131.91.10 and interface=\"ether1\"]\n"
+                 "/ip arp remove [find where address=44.131.255.255 and interface=\"ether1\"]\n"},
+        ListCase{"openwrt",
+                 {"-f", "openwrt", "-D", "radio"},
+                 kEveryKind,
+                 "uci -q batch <<'EOF'\n"
+                 "set network.station_44_131_91_2=neighbor\n"
+                 "set network.station_44_131_91_2.interface='radio'\n"
+                 "set network.station_44_131_91_2.ipaddr='44.131.91.2'\n"
+                 "set network.station_44_131_91_2.mac='9c:60:37:2e:5a:58'\n"
+                 "set network.station_44_131_91_10=neighbor\n"
+                 "set network.station_44_131_91_10.interface='radio'\n"
+                 "set network.station_44_131_91_10.ipaddr='44.131.91.10'\n"
+                 "set network.station_44_131_91_10.mac='84:84:74:00:00:00'\n"
+                 "set network.station_44_131_255_255=neighbor\n"
+                 "set network.station_44_131_255_255.interface='radio'\n"
+                 "set network.station_44_131_255_255.ipaddr='44.131.255.255'\n"
+                 "set network.station_44_131_255_255.mac='ff:ff:ff:ff:ff:ff'\n"
+                 "commit network\n"
+                 "EOF\n"
+                 "/etc/init.d/network reload\n"},
+        ListCase{"openwrt_delete",
+                 {"-f", "openwrt", "-D", "radio", "-d"},
+                 kEveryKind,
+                 "uci -q delete network.station_44_131_91_2\n"
+                 "uci -q delete network.station_44_131_91_10\n"
+                 "uci -q delete network.station_44_131_255_255\n"
+                 "uci commit network\n"
+                 "/etc/init.d/network reload\n"},
+        ListCase{
+            "vyos",
+            {"-f", "vyos", "-D", "eth0"},
+            kEveryKind,
+            "# N0CALL-7 port 2\n"
+            "set protocols static arp interface eth0 address 44.131.91.2 mac 9c:60:37:2e:5a:58\n"
+            "# BBS port 1\n"
+            "set protocols static arp interface eth0 address 44.131.91.10 mac 84:84:74:00:00:00\n"
+            "# QST (broadcast)\n"
+            "set protocols static arp interface eth0 address 44.131.255.255 mac ff:ff:ff:ff:ff:ff\n"
+            "commit\n"},
+        ListCase{"vyos_delete",
+                 {"-f", "vyos", "-D", "eth0", "-d"},
+                 kEveryKind,
+                 "# N0CALL-7 port 2\n"
+                 "delete protocols static arp interface eth0 address 44.131.91.2\n"
+                 "# BBS port 1\n"
+                 "delete protocols static arp interface eth0 address 44.131.91.10\n"
+                 "# QST (broadcast)\n"
+                 "delete protocols static arp interface eth0 address 44.131.255.255\n"
+                 "commit\n"},
+        ListCase{"cisco",
+                 {"-f", "cisco", "-D", "Ethernet0/0"},
+                 kEveryKind,
+                 "! N0CALL-7 port 2\n"
+                 "arp 44.131.91.2 9c60.372e.5a58 arpa Ethernet0/0\n"
+                 "! BBS port 1\n"
+                 "arp 44.131.91.10 8484.7400.0000 arpa Ethernet0/0\n"
+                 "! QST (broadcast)\n"
+                 "arp 44.131.255.255 ffff.ffff.ffff arpa Ethernet0/0\n"},
+        ListCase{"cisco_delete",
+                 {"-f", "cisco", "-D", "Ethernet0/0", "-d"},
+                 kEveryKind,
+                 "! N0CALL-7 port 2\n"
+                 "no arp 44.131.91.2 9c60.372e.5a58 arpa Ethernet0/0\n"
+                 "! BBS port 1\n"
+                 "no arp 44.131.91.10 8484.7400.0000 arpa Ethernet0/0\n"
+                 "! QST (broadcast)\n"
+                 "no arp 44.131.255.255 ffff.ffff.ffff arpa Ethernet0/0\n"},
+        ListCase{"cisco_without_device",
+                 {"-f", "cisco"},
+                 kEveryKind,
+                 "! N0CALL-7 port 2\n"
+                 "arp 44.131.91.2 9c60.372e.5a58 arpa\n"
+                 "! BBS port 1\n"
+                 "arp 44.131.91.10 8484.7400.0000 arpa\n"
+                 "! QST (broadcast)\n"
+                 "arp 44.131.255.255 ffff.ffff.ffff arpa\n"},
+        ListCase{"cisco_without_device_delete",
+                 {"-f", "cisco", "-d"},
+                 kEveryKind,
+                 "! N0CALL-7 port 2\n"
+                 "no arp 44.131.91.2 9c60.372e.5a58 arpa\n"
+                 "! BBS port 1\n"
+                 "no arp 44.131.91.10 8484.7400.0000 arpa\n"
+                 "! QST (broadcast)\n"
+                 "no arp 44.131.255.255 ffff.ffff.ffff arpa\n"},
+        ListCase{"jnos",
+                 {"-f", "jnos", "-D", "ax0"},
+                 kEveryKind,
+                 "# N0CALL-7 port 2\n"
+                 "arp add 44.131.91.2 ax25 N0CALL-7 ax0\n"
+                 "# BBS port 1\n"
+                 "arp add 44.131.91.10 ax25 BBS ax0\n"
+                 "# QST (broadcast)\n"
+                 "arp add 44.131.255.255 ax25 QST ax0\n"},
+        ListCase{"jnos_delete",
+                 {"-f", "jnos", "-D", "ax0", "-d"},
+                 kEveryKind,
+                 "# N0CALL-7 port 2\n"
+                 "arp drop 44.131.91.2 ax25 ax0\n"
+                 "# BBS port 1\n"
+                 "arp drop 44.131.91.10 ax25 ax0\n"
+                 "# QST (broadcast)\n"
+                 "arp drop 44.131.255.255 ax25 ax0\n"},
+        ListCase{"bpq",
+                 {"-f", "bpq"},
+                 kEveryKind,
+                 "ARP 44.131.91.2 N0CALL-7 2 D ; N0CALL-7 port 2\n"
+                 "ARP 44.131.91.10 BBS 1 D ; BBS port 1\n"
+                 "ARP 44.131.255.255 QST 2 D ; QST (broadcast)\n"},
+        ListCase{
+            "freebsd",
+            {"-f", "freebsd"},
+            kEveryKind,
+            "static_arp_station_44_131_91_2=\"44.131.91.2 9c:60:37:2e:5a:58\"  # N0CALL-7 port 2\n"
+            "static_arp_station_44_131_91_10=\"44.131.91.10 84:84:74:00:00:00\"  # BBS port 1\n"
+            "static_arp_station_44_131_255_255=\"44.131.255.255 ff:ff:ff:ff:ff:ff\"  # QST "
+            "(broadcast)\n"
+            "static_arp_pairs=\"station_44_131_91_2 station_44_131_91_10 "
+            "station_44_131_255_255\"\n"},
+        ListCase{"openwrt_empty_list",
+                 {"-f", "openwrt", "-D", "radio"},
+                 "",
+                 "uci -q batch <<'EOF'\n"
+                 "commit network\n"
+                 "EOF\n"
+                 "/etc/init.d/network reload\n"},
+        ListCase{"freebsd_empty_list", {"-f", "freebsd"}, "", "static_arp_pairs=\"\"\n"},
         // The edges of the ranges no station has are stations' addresses.
         ListCase{"addresses_beside_the_ranges_no_station_has",
                  {"--format=ethers"},
@@ -635,6 +818,43 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
       {{"-f", "powershell", "-D", ""}, "--device: an interface name is not empty: ''"},
       {{"--interface=44.1"}, "--interface: not an IPv4 address in dotted decimal: '44.1'"},
       {{"--interface=44.1.1.01"}, "--interface: part 01 has a leading zero: '44.1.1.01'"},
+      {{"-f", "ip-batch", "-D", "a#b"},
+       "--device: ip -batch ends a line at '#': a name for it has none: 'a#b'"},
+      {{"-f", "ip-batch", "-D", "'a\"b"},
+       "--device: ip -batch takes no name that begins with a quote and holds both kinds: "
+       "''\\''a\"b'"},
+      {{"-f", "ip-batch", "-D", "ax 0"},
+       "--device: a Linux interface name has no blank, '/' or ':': 'ax 0'"},
+      {{"-f", "routeros"},
+       "--format=routeros needs --device=NAME, the interface that gets the entries"},
+      {{"-f", "routeros", "-D", ""}, "--device: an interface name is not empty: ''"},
+      {{"-f", "routeros", "-D", "a\tb"},
+       "--device: an interface name has no control characters: 'a'$'\\t''b'"},
+      {{"-f", "routeros", "-D", "x", "-H"},
+       "--hyphens applies to --format=arp only; --format=routeros has its own separator"},
+      {{"-f", "openwrt"},
+       "--format=openwrt needs --device=NAME, the network that gets the entries"},
+      {{"-f", "openwrt", "-D", "ra-dio"},
+       "--device: an OpenWrt network name is letters, digits and '_': 'ra-dio'"},
+      {{"-f", "openwrt", "-D", ""},
+       "--device: an OpenWrt network name is letters, digits and '_': ''"},
+      {{"-f", "vyos", "-D", "eth 0"},
+       "--device: an interface name here is one word: no blank, quote or ';': 'eth 0'"},
+      {{"-f", "jnos", "-D", "ax0;exit"},
+       "--device: an interface name here is one word: no blank, quote or ';': 'ax0;exit'"},
+      {{"-f", "jnos", "-D", "a\"b"},
+       "--device: an interface name here is one word: no blank, quote or ';': 'a\"b'"},
+      {{"-f", "jnos"}, "--format=jnos needs --device=NAME, the interface that gets the entries"},
+      {{"-f", "cisco", "-D", "Gi0/0?"},
+       "--device: an IOS interface name is one word: no blank, quote, '?' or '!': 'Gi0/0?'"},
+      {{"-f", "cisco", "-D", "Gi0/0 !"},
+       "--device: an IOS interface name is one word: no blank, quote, '?' or '!': 'Gi0/0 !'"},
+      {{"-f", "bpq", "-D", "ax0"}, "--device does not apply to --format=bpq"},
+      {{"-f", "bpq", "-d"},
+       "--delete has no meaning for --format=bpq, lines of a block written again whole"},
+      {{"-f", "freebsd", "-D", "ax0"}, "--device does not apply to --format=freebsd"},
+      {{"-f", "freebsd", "-d"},
+       "--delete has no meaning for --format=freebsd, rc.conf lines written again whole"},
       {{"--prune"}, "--prune goes with --apply"},
       {{"--watch"}, "--watch goes with --apply"},
       {{"-f", "networkd", "-D", "radio0"}, "--device does not apply to --format=networkd"},

@@ -70,10 +70,8 @@ const char* linux_batch_fault(std::string_view name) {
   if (has_any_of(name, "#")) {
     return "ip -batch ends a line at '#': a name for it has none";
   }
-  if ((name[0] == '"' || name[0] == '\'') && has_any_of(name.substr(1), "\"") &&
-      has_any_of(name.substr(1), "'")) {
-    return "ip -batch reads a name that begins with a quote up to the next one: such a name "
-           "holds only one kind of quote";
+  if ((name[0] == '"' || name[0] == '\'') && has_any_of(name, "\"") && has_any_of(name, "'")) {
+    return "ip -batch takes no name that begins with a quote and holds both kinds";
   }
   return nullptr;
 }
