@@ -151,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-f", "ip-batch", "-D", "a'b\"", "-d"},
                  "AB 1 10.0.0.1\n",
                  "neigh flush to 10.0.0.1 dev a'b\" nud permanent # AB port 1\n"},
-        // RouterOS's escapes write any name.
+        // RouterOS's escapes write any name (and each byte beyond ASCII as \HH: below).
         ListCase{"routeros_device_escaped",
-                 {"-f", "routeros", "-D", "a\"b\\$c?\xC3\xA9 d", "-d"},
+                 {"-f", "routeros", "-D", "a\"b\\$c? d", "-d"},
                  "AB 1 10.0.0.1\n",
-                 "/ip arp remove [find where address=10.0.0.1 and interface=\"a\\\"b\\\\\\$c\\?"
-                 "\\C3\\A9 d\"]\n"},
+                 "/ip arp remove [find where address=10.0.0.1 and interface=\"a\\\"b\\\\\\$c\\? "
+                 "d\"]\n"},
         ListCase{"ip_device_with_a_dollar_quoted",
                  {"-f", "ip", "-D", "a$b", "-d"},
                  "AB 1 10.0.0.1\n",
@@ -892,6 +892,19 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
     EXPECT_EQ(result.err, "callsign-arp-batch: " + not_text + n.quoted + "\n" + hint);
     EXPECT_EQ(result.exit_status, 2) << n.quoted;
   }
+}
+
+// RouterOS reads \HH as the byte HH: a name's bytes beyond ASCII are written so, whatever the
+// encoding (a Windows build has its arguments in its code page, where these are two).
+TEST(BatchForms, RouterOsWritesEachByteBeyondAsciiAsItsEscape) {
+  if (program.crlf_line_ends) {
+    GTEST_SKIP() << "Wine gives the Windows build its arguments in code page 1252";
+  }
+  const ChildResult result =
+      run_batch({"-f", "routeros", "-D", "Conexi\xC3\xB3n", "-d"}, "AB 1 10.0.0.1\n");
+  EXPECT_EQ(result.out,
+            "/ip arp remove [find where address=10.0.0.1 and interface=\"Conexi\\C3\\B3n\"]\n");
+  EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(BatchFiles, AFolderIsReportedAndNothingIsWritten) {

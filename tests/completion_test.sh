@@ -86,7 +86,8 @@ done
 
 expect "--format=" callsign-arp-batch --fo
 expect "--delete --device=" callsign-arp-batch --de
-expect "ip" callsign-arp-batch --format i
+expect "ip ip-batch" callsign-arp-batch --format i
+expect "openwrt" callsign-arp-batch --format o
 expect "netsh networkd" callsign-arp-batch -f n
 expect "powershell" callsign-arp-batch --format=p
 expect "lo" callsign-arp-batch --device l

@@ -35,12 +35,14 @@ make_shared_work() {
   batch=$work/callsign-arp-batch
 }
 
-# run_in_namespaces SCRIPT: bash runs SCRIPT (with `set -euo pipefail`, and kernel_support.sh's
-# helpers) in network, mount and PID namespaces of its own. Whatever way the script ends, the
-# kernel ends every process it started, since they all die with the namespace's first process,
-# and that one dies with this shell's unshare.
+# run_in_namespaces SCRIPT [NAME ARGUMENT...]: bash runs SCRIPT (with `set -euo pipefail`, and
+# kernel_support.sh's helpers) in network, mount and PID namespaces of its own, as NAME with the
+# ARGUMENTs. Whatever way the script ends, the kernel ends every process it started, since they
+# all die with the namespace's first process, and that one dies with this shell's unshare.
 run_in_namespaces() {
+  local script=$1
+  shift
   KERNEL_SUPPORT=$(dirname "${BASH_SOURCE[0]}")/kernel_support.sh \
     unshare --net --mount --pid --fork --kill-child --mount-proc \
-    bash -euo pipefail -c 'source "$KERNEL_SUPPORT"; '"$1"
+    bash -euo pipefail -c 'source "$KERNEL_SUPPORT"; '"$script" "$@"
 }
