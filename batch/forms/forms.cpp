@@ -4,6 +4,7 @@
 
 #include "batch/forms/form.h"
 #include "batch/list/ipv4_address.h"
+#include "encoding/address_text.h"
 #include "encoding/station_text.h"
 
 namespace {
@@ -12,21 +13,23 @@ namespace {
 
 void append_ip(const StationEntry& entry, std::string& out) { append_ipv4(entry.ip_address, out); }
 
+// Written into a buffer of its own and appended at once: a station's line is a few appends.
 void append_address(const HardwareAddress& address, AddressStyle style, std::string& out) {
   static constexpr char kLower[] = "0123456789abcdef";
   static constexpr char kUpper[] = "0123456789ABCDEF";
   const char* const digits = style == AddressStyle::kUpperColons ? kUpper : kLower;
+  const bool dotted = style == AddressStyle::kDottedWords;
+  const char separator = dotted ? '.' : style == AddressStyle::kHyphens ? '-' : ':';
+  char text[kAddressTextLength];
+  char* at = text;
   for (std::size_t i = 0; i < address.size(); ++i) {
-    if (style == AddressStyle::kDottedWords) {
-      if (i == 2 || i == 4) {
-        out += '.';
-      }
-    } else if (i > 0) {
-      out += style == AddressStyle::kHyphens ? '-' : ':';
+    if (i > 0 && (!dotted || i % 2 == 0)) {
+      *at++ = separator;
     }
-    out += digits[address[i] >> 4];
-    out += digits[address[i] & 0xF];
+    *at++ = digits[address[i] >> 4];
+    *at++ = digits[address[i] & 0xF];
   }
+  out.append(text, static_cast<std::size_t>(at - text));
 }
 
 void append_address(const FormSettings& settings, const StationEntry& entry, std::string& out) {
