@@ -95,10 +95,12 @@ for e in json.load(sys.stdin):
   step dump interrupted once
   LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
-  # ... and what the first reading found is not kept beside what the second found: one removal.
+  # ... and what the first reading found is not kept beside what the second found: one removal,
+  # and an entry deleted between the two readings (the change that interrupted the first) is
+  # made again.
   ip neigh replace 44.131.91.60 lladdr 96:62:2c:30:34:00 dev radio0 nud permanent
-  LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=1 "$BATCH" --apply --prune -D radio0 net.txt 2>&1 ||
-    echo "exit $?"
+  LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=1 RIVAL_DELETE=44.131.91.2 \
+    "$BATCH" --apply --prune -D radio0 net.txt 2>&1 || echo "exit $?"
   step dump interrupted always
   LD_PRELOAD=$REFUSE_ONE_CHANGE INTERRUPT_DUMPS=99 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
@@ -281,8 +283,9 @@ add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 == dump interrupted once
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 remove 44.131.91.60 96:62:2c:30:34:00 K1ABC port 1
-radio0: 0 added, 0 replaced, 1 removed, 3 unchanged
+radio0: 1 added, 0 replaced, 1 removed, 2 unchanged
 == dump interrupted always
 callsign-arp-batch: radio0: the table kept changing while it was read
 exit 1

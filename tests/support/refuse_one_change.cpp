@@ -8,7 +8,9 @@
 // just before the N-th change (added or removed) goes out, the entry of IP on the same device
 // is deleted, as another process would delete it in the middle of a round.
 // With INTERRUPT_DUMPS=N instead, the first N dumps of the table come marked as interrupted
-// (NLM_F_DUMP_INTR), as when the table changes while it is read. With REFUSE_LOCK set, a
+// (NLM_F_DUMP_INTR), as when the table changes while it is read; with RIVAL_DELETE=IP (and no
+// RIVAL_AT) beside it, the entry of IP is deleted as the first of them that holds neighbours
+// ends, as the change that interrupted it. With REFUSE_LOCK set, a
 // local (AF_UNIX) socket cannot be bound, as when the system is out of memory.
 
 #include <dlfcn.h>
@@ -27,6 +29,8 @@
 namespace {
 
 int requests_seen = 0;
+bool neighbour_dump_open = false;  // a dump of the neighbour table was asked for, and not ended
+int rival_device = 0;              // the device of RIVAL_DELETE's entry, as a dump showed it
 __u32 refused_sequence = 0;
 bool refusing = false;
 
@@ -88,6 +92,13 @@ extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
                         std::getenv("RIVAL_DELETE"), real);
     }
   }
+  if (is_netlink(message) && message->msg_iovlen > 0 &&
+      message->msg_iov[0].iov_len >= NLMSG_HDRLEN) {
+    const auto* header = static_cast<const nlmsghdr*>(message->msg_iov[0].iov_base);
+    if (header->nlmsg_type == RTM_GETNEIGH && (header->nlmsg_flags & NLM_F_DUMP) == NLM_F_DUMP) {
+      neighbour_dump_open = true;
+    }
+  }
   const char* const refuse = std::getenv("REFUSE_CHANGE");
   const char* const false_refusal = std::getenv("FALSE_REFUSAL");
   if ((refuse != nullptr || false_refusal != nullptr) && is_netlink(message) &&
@@ -110,18 +121,51 @@ extern "C" ssize_t sendmsg(int socket, const msghdr* message, int flags) {
 
 namespace {
 
-// Marks the neighbours of the first INTERRUPT_DUMPS dumps as read while the table changed.
+// Where a dumped neighbour is RIVAL_DELETE's entry, its device is the one to delete it on.
+void note_rival_device(const nlmsghdr* header) {
+  const char* const rival = std::getenv("RIVAL_DELETE");
+  in_addr wanted{};
+  if (header->nlmsg_type != RTM_NEWNEIGH || rival == nullptr ||
+      header->nlmsg_len < NLMSG_LENGTH(sizeof(ndmsg)) || inet_pton(AF_INET, rival, &wanted) != 1) {
+    return;
+  }
+  const auto* neighbour = static_cast<const ndmsg*>(NLMSG_DATA(header));
+  int left = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof(ndmsg)));
+  for (const auto* attribute = reinterpret_cast<const rtattr*>(
+           static_cast<const char*>(NLMSG_DATA(header)) + NLMSG_ALIGN(sizeof(ndmsg)));
+       RTA_OK(attribute, left); attribute = RTA_NEXT(attribute, left)) {
+    if (attribute->rta_type == NDA_DST && RTA_PAYLOAD(attribute) == sizeof(in_addr) &&
+        std::memcmp(RTA_DATA(attribute), &wanted, sizeof wanted) == 0) {
+      rival_device = neighbour->ndm_ifindex;
+    }
+  }
+}
+
+// Marks the first INTERRUPT_DUMPS dumps of the neighbour table as read while the table
+// changed (dumps of addresses and links pass as they are).
 void interrupt_dumps(nlmsghdr* first, int left) {
   static int dumps_ended = 0;
+  static bool rival_done = false;
   const char* const interrupt = std::getenv("INTERRUPT_DUMPS");
-  if (interrupt == nullptr || dumps_ended >= std::atoi(interrupt)) {
+  if (interrupt == nullptr || dumps_ended >= std::atoi(interrupt) || !neighbour_dump_open) {
     return;
   }
   for (nlmsghdr* header = first; NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
+    if ((header->nlmsg_flags & NLM_F_MULTI) == 0) {
+      continue;
+    }
+    header->nlmsg_flags |= NLM_F_DUMP_INTR;
+    note_rival_device(header);
     if (header->nlmsg_type == NLMSG_DONE) {
       ++dumps_ended;
-    } else if ((header->nlmsg_flags & NLM_F_MULTI) != 0) {
-      header->nlmsg_flags |= NLM_F_DUMP_INTR;
+      neighbour_dump_open = false;
+      const char* const rival = std::getenv("RIVAL_DELETE");
+      if (!rival_done && rival != nullptr && std::getenv("RIVAL_AT") == nullptr) {
+        rival_done = true;
+        delete_as_a_rival(rival_device, rival,
+                          next_definition<ssize_t (*)(int, const msghdr*, int)>("sendmsg"));
+      }
+      return;
     }
   }
 }
