@@ -1070,6 +1070,7 @@ TEST(BatchForms, EachNameIsOneArgumentInEveryCodePage) {
       {"\xF0\x9F\x93\xA1", false},  // U+1F4E1, a pair of units
       {"\xF0\x9F\x98\x80", false},  // U+1F600, a low unit with its tenth bit set
       {"a\xEF\xBF\xBF", false},     // U+FFFF, the last of one unit
+      {"a\xC2\x80", false},         // U+0080, the first beyond ASCII
   };
   for (const auto& n : names) {
     if (program.crlf_line_ends && !n.in_cp1252) {

@@ -33,6 +33,6 @@ char* write_ipv4(std::uint32_t address, char* at);
 
 // The same text appended to `out`.
 inline void append_ipv4(std::uint32_t address, std::string& out) {
-  char text[kLongestIpv4Text + 1];
+  char text[kLongestIpv4Text];  // write_ipv4 writes no terminator
   out.append(text, write_ipv4(address, text));
 }
