@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The Wireshark plugin under the real client: tshark reads pcap files written here, with the
+plugin loaded by -X lua_script:, and each field it gives must be what callsign-arp-lookup says
+of the same address.
+- Frames: an ARP request and its reply, IPv4 between stations, a tactical name (BBS), the
+  broadcast, a vendor's address that a callsign makes (84:8c:8d, a phone maker's in Wireshark's
+  manuf, and BFY's), an address no callsign makes; and a file of frames that are not Ethernet
+  (raw IPv4), which get no field.
+- The decoder: a table of addresses across every SSID and port and every callsign length, and
+  addresses of no station, each the source of a frame, against the lookup's naming, with and
+  without callsign_arp.all (set through -o); both ways, named or not, and the text.
+- Wireshark's name resolution (-N m, with an ethers file naming a station's address) changes
+  nothing the plugin gives.
+- The plugin run after a script that refuses any new global: it makes none.
+Usage: wireshark_test.py PLUGIN LOOKUP BATCH"""
+import os, random, shutil, struct, subprocess, sys, tempfile
+
+plugin, lookup, batch = (os.path.abspath(a) for a in sys.argv[1:4])
+if shutil.which("tshark") is None:
+    print("tshark (Debian's package) is missing: the plugin was not run", file=sys.stderr)
+    sys.exit(1 if os.environ.get("CI") == "true" else 77)
+work = tempfile.mkdtemp()
+failures = []
+
+# tshark reads its preferences and the ethers file from the user's folders: a home of its own,
+# so that nothing this machine holds changes the answers.
+home = os.path.join(work, "home")
+os.makedirs(os.path.join(home, ".config", "wireshark"))
+environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+
+def pcap(name, linktype, frames):
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, linktype))
+        for i, frame in enumerate(frames):
+            f.write(struct.pack("<IIII", 1700000000 + i, 0, len(frame), len(frame)))
+            f.write(frame)
+    return path
+
+
+def mac(text):
+    return bytes(int(part, 16) for part in text.split(":"))
+
+
+def ipv4_packet(source, destination):
+    header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 28, 1, 0, 64, 17, 0, bytes(source),
+                         bytes(destination))
+    return header + struct.pack("!HHHH", 1000, 2000, 8, 0)
+
+
+def ethernet(destination, source, kind, payload):
+    return mac(destination) + mac(source) + struct.pack("!H", kind) + payload
+
+
+def arp(operation, sender, sender_ip, target, target_ip):
+    return struct.pack("!HHBBH", 1, 0x0800, 6, 4, operation) + mac(sender) + bytes(sender_ip) + \
+        mac(target) + bytes(target_ip)
+
+
+def complaints(stderr):
+    """What tshark said beyond its warning that it runs as root (the tests may)."""
+    return "\n".join(line for line in stderr.splitlines()
+                     if line.strip() and not line.startswith("Running as user "))
+
+
+FIELDS = ["callsign_arp.src", "callsign_arp.dst", "callsign_arp.arp_src", "callsign_arp.arp_dst",
+          "callsign_arp.station"]
+
+
+def tshark(path, *options):
+    command = ["tshark", "-n", "-r", path, "-X", "lua_script:" + plugin, "-T", "fields",
+               "-E", "separator=|", "-E", "occurrence=a", "-E", "aggregator=,"]
+    for field in FIELDS:
+        command += ["-e", field]
+    result = subprocess.run(command + list(options), capture_output=True, text=True,
+                            env=environment, cwd=work)
+    if result.returncode != 0 or complaints(result.stderr):
+        failures.append("tshark %s: %s" % (" ".join(options), complaints(result.stderr)))
+    return [line.split("|") for line in result.stdout.splitlines()]
+
+
+def named(addresses, every):
+    """What the lookup appends for each address: its text, or "" for none."""
+    text = "".join(a + "\n" for a in addresses)
+    out = subprocess.run([lookup] + (["--all"] if every else []), input=text,
+                         capture_output=True, text=True, check=True).stdout.splitlines()
+    names = []
+    for address, line in zip(addresses, out):
+        names.append(line[len(address):].strip() if line != address else "")
+    return names
+
+
+def station_of(text):
+    return "QST" if text == "QST (broadcast)" else text.rsplit(" port ", 1)[0] if text else ""
+
+
+# The frames of a net.
+n0call = "9c:60:37:2e:5a:58"   # N0CALL-7 port 2
+k1abc = "96:62:2c:30:34:00"    # K1ABC port 1
+bbs = "84:84:74:00:00:00"      # BBS port 1, a tactical name
+vendor = "84:8c:8d:90:00:00"   # made by BFY, a maker's prefix in manuf
+nobody = "00:11:22:33:44:55"   # no callsign makes it
+qst = "ff:ff:ff:ff:ff:ff"
+zero = "00:00:00:00:00:00"
+ip_a, ip_b = [44, 131, 91, 2], [44, 131, 91, 9]
+frames = [
+    ethernet(qst, n0call, 0x0806, arp(1, n0call, ip_a, zero, ip_b)),
+    ethernet(n0call, k1abc, 0x0806, arp(2, k1abc, ip_b, n0call, ip_a)),
+    ethernet(k1abc, n0call, 0x0800, ipv4_packet(ip_a, ip_b)),
+    ethernet(n0call, bbs, 0x0800, ipv4_packet([44, 131, 91, 10], ip_a)),
+    ethernet(nobody, vendor, 0x0800, ipv4_packet(ip_b, ip_a)),
+]
+net = pcap("net.pcap", 1, frames)
+addresses = [n0call, k1abc, bbs, vendor, nobody, qst, zero]
+for every in (False, True):
+    names = dict(zip(addresses, named(addresses, every)))
+    options = ["-o", "callsign_arp.all:TRUE"] if every else []
+    got = tshark(net, *options)
+    layout = [(n0call, qst, n0call, zero), (k1abc, n0call, k1abc, n0call), (n0call, k1abc, None, None),
+              (bbs, n0call, None, None), (vendor, nobody, None, None)]
+    for number, (row, addresses_of_frame) in enumerate(zip(got, layout), 1):
+        wanted = [names[a] if a else "" for a in addresses_of_frame]
+        stations = [station_of(w) for w in wanted if w]
+        if row[:4] != wanted or row[4].split(",") != (stations or [""]):
+            failures.append("frame %d%s: %s, not %s" % (number, " (all)" if every else "", row,
+                                                          wanted + [",".join(stations)]))
+    if len(got) != len(frames):
+        failures.append("%d frames read, not %d" % (len(got), len(frames)))
+
+# The display filter finds a station's frames whatever its port.
+result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + plugin, "-Y",
+                         'callsign_arp.station == "N0CALL-7"', "-T", "fields", "-e",
+                         "frame.number"], capture_output=True, text=True, env=environment)
+if result.stdout.split() != ["1", "2", "3", "4"]:
+    failures.append("the filter on N0CALL-7 found frames %s" % result.stdout.split())
+
+# The Info column says them.
+result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + plugin, "-T", "fields",
+                         "-e", "_ws.col.Info"], capture_output=True, text=True, env=environment)
+if "[N0CALL-7 port 2, QST (broadcast), N0CALL-7 port 2]" not in result.stdout.splitlines()[0]:
+    failures.append("the Info column of frame 1: %s" % result.stdout.splitlines()[0])
+
+# Wireshark's own names for the addresses change nothing.
+with open(os.path.join(home, ".config", "wireshark", "ethers"), "w") as f:
+    f.write("%s somebody\n%s otherbody\n" % (n0call, k1abc))
+plain = tshark(net)
+resolved = tshark(net, "-N", "m")
+if plain != resolved:
+    failures.append("with -N m: %s, not %s" % (resolved, plain))
+os.remove(os.path.join(home, ".config", "wireshark", "ethers"))
+
+# Frames that are not Ethernet get nothing.
+raw = pcap("raw.pcap", 101, [ipv4_packet(ip_a, ip_b)])
+if tshark(raw) != [["", "", "", "", ""]]:
+    failures.append("a raw IPv4 frame got %s" % tshark(raw))
+
+# The decoder: every SSID and port, every callsign length, and addresses of no station.
+callsigns = ["K", "K1", "1A", "K1A", "G4AB", "N0CAL", "N0CALL", "ABCDEF", "2E0ABC", "AB",
+             "X9Z9", "ABC", "123", "QST"]
+lines = []
+for callsign in callsigns:
+    for ssid in range(16):
+        for port in range(1, 17):
+            lines.append("%s-%d %d 10.%d.%d.%d" % (callsign, ssid, port, len(lines) >> 16,
+                                                  (len(lines) >> 8) & 255, len(lines) & 255))
+listed = subprocess.run([batch, "--format=ethers"], input="\n".join(lines) + "\n",
+                        capture_output=True, text=True, check=True).stdout.split()[0::2]
+rng = random.Random(44)
+others = [":".join("%02x" % rng.randrange(256) for _ in range(6)) for _ in range(3000)]
+table = sorted(set(listed + others))
+frames = [ethernet(zero, a, 0x0800, ipv4_packet(ip_a, ip_b)) for a in table]
+decoded = pcap("decoder.pcap", 1, frames)
+for every in (False, True):
+    names = named(table, every)
+    got = tshark(decoded, *(["-o", "callsign_arp.all:TRUE"] if every else []))
+    wrong = [(a, row[0], n) for a, row, n in zip(table, got, names) if row[0] != n]
+    if wrong or len(got) != len(table):
+        failures.append("the decoder%s: %d of %d differ, as %s" % (" (all)" if every else "",
+                                                                 len(wrong), len(table), wrong[:5]))
+    if every:
+        named_count = sum(1 for n in names if n)
+        print("decoder: %d addresses, %d named with all, each as the lookup names it"
+              % (len(table), named_count))
+
+# No global is made: the plugin run in an environment that refuses any new one, loading or
+# dissecting (Wireshark gives each script an environment of its own, so a script before it
+# could not see one).
+strict = os.path.join(work, "strict.lua")
+with open(strict, "w") as f:
+    f.write("""local environment = setmetatable({}, {
+  __index = _G,
+  __newindex = function(_, name) error("a global: " .. tostring(name), 2) end,
+})
+local file = assert(io.open(%s, "rb"))
+local text = file:read("*a")
+file:close()
+-- Wireshark's own loadfile takes no environment: load does.
+assert(load(text, "@callsign-arp.lua", "t", environment))()
+""" % ('"' + plugin.replace("\\", "\\\\").replace('"', '\\"') + '"'))
+result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + strict, "-T", "fields",
+                         "-e", "callsign_arp.src"], capture_output=True, text=True,
+                        env=environment)
+if result.returncode != 0 or complaints(result.stderr) or \
+        result.stdout.splitlines()[:1] != ["N0CALL-7 port 2"]:
+    failures.append("under a script that refuses globals: %s %s" % (complaints(result.stderr),
+                                                                   result.stdout.splitlines()[:1]))
+
+shutil.rmtree(work)
+for failure in failures:
+    print("FAILED:", failure)
+if failures:
+    sys.exit(1)
+print("the plugin names every address as callsign-arp-lookup does, in every frame")

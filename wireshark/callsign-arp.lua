@@ -1,0 +1,146 @@
+-- callsign-arp.lua: a Wireshark postdissector that names the radio stations behind the
+-- hardware addresses of a frame, as callsign-arp-lookup names them: the Ethernet source and
+-- destination, and an ARP packet's sender and target. An address is six bytes packed from a
+-- station's callsign, SSID and radio port; the broadcast callsign QST is all ones.
+--
+-- Fields: callsign_arp.src, .dst, .arp_src, .arp_dst (the text the lookup writes,
+-- "N0CALL-7 port 2", "QST (broadcast)") and callsign_arp.station for each (the callsign and
+-- SSID alone, "N0CALL-7", so that a filter finds a station whatever its port).
+-- Preference callsign_arp.all: name every address the encoding can make, not only those of
+-- an amateur callsign's shape (as callsign-arp-lookup --all).
+--
+-- Installed for every user in Wireshark's global Lua plugin folder; from a source tree, copy it
+-- to ~/.local/lib/wireshark/plugins/.
+
+local proto = Proto("callsign_arp", "Callsign ARP stations")
+
+local field_src = ProtoField.string("callsign_arp.src", "Source station")
+local field_dst = ProtoField.string("callsign_arp.dst", "Destination station")
+local field_arp_src = ProtoField.string("callsign_arp.arp_src", "ARP sender station")
+local field_arp_dst = ProtoField.string("callsign_arp.arp_dst", "ARP target station")
+local field_station = ProtoField.string("callsign_arp.station", "Station")
+proto.fields = { field_src, field_dst, field_arp_src, field_arp_dst, field_station }
+
+proto.prefs.all = Pref.bool("Name every address the encoding can make", false,
+  "Also name addresses that are no amateur callsign's shape (tactical names such as BBS); "
+  .. "most ordinary Ethernet addresses then decode as some station too")
+
+-- The addresses' bytes as the frame holds them, whatever Wireshark's name resolution shows.
+local eth_src = Field.new("eth.src")
+local eth_dst = Field.new("eth.dst")
+local arp_sender = Field.new("arp.src.hw_mac")
+local arp_target = Field.new("arp.dst.hw_mac")
+
+-- Space, 0-9 and A-Z: a character's position here is its 6-bit code.
+local alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+-- The character a byte of the address stands for, or nil: bytes 0-1 hold a character's
+-- ASCII code shifted left by one, bytes 2-5 its 6-bit code in bits 7-2.
+local shifted_character = {}
+local code_character = {}
+for code = 0, #alphabet - 1 do
+  local c = alphabet:sub(code + 1, code + 1)
+  shifted_character[c:byte() * 2] = c
+  for low = 0, 3 do
+    code_character[code * 4 + low] = c
+  end
+end
+
+-- The station of an address: its text and its callsign with SSID, or nil for one that is no
+-- station's (or not named unless every address is).
+local function decode(bytes, every_decodable)
+  if bytes == "\255\255\255\255\255\255" then
+    return "QST (broadcast)", "QST"
+  end
+  local characters = {}
+  for i = 1, 6 do
+    local c
+    if i <= 2 then
+      c = shifted_character[bytes:byte(i)]
+    else
+      c = code_character[bytes:byte(i)]
+    end
+    if c == nil then
+      return nil
+    end
+    characters[i] = c
+  end
+  local length = 0
+  for i = 1, 6 do
+    if characters[i] ~= " " then
+      length = i
+    end
+  end
+  if length == 0 then
+    return nil
+  end
+  local callsign = table.concat(characters, "", 1, length)
+  if not every_decodable then
+    -- An amateur callsign's shape: 3 to 6 letters and digits, no space, a digit, a letter last.
+    if length < 3 or callsign:find(" ", 1, true) or not callsign:find("%d")
+      or not callsign:sub(-1):find("%u") then
+      return nil
+    end
+  end
+  -- Byte 2+k carries SSID bit k in its bit 1 and port bit k in its bit 0.
+  local ssid, port = 0, 0
+  for k = 0, 3 do
+    local byte = bytes:byte(3 + k)
+    ssid = ssid + (math.floor(byte / 2) % 2) * 2 ^ k
+    port = port + (byte % 2) * 2 ^ k
+  end
+  local station = callsign
+  if ssid ~= 0 then
+    station = string.format("%s-%d", callsign, ssid)
+  end
+  return string.format("%s port %d", station, port + 1), station
+end
+
+-- Each address is decoded once: its text and station, or false for none.
+local known = {}
+
+function proto.prefs_changed()
+  known = {}
+end
+
+local function station_of(field_info)
+  local bytes = field_info.range:bytes():raw()
+  local entry = known[bytes]
+  if entry == nil then
+    local text, station = decode(bytes, proto.prefs.all)
+    entry = text and { text = text, station = station } or false
+    known[bytes] = entry
+  end
+  return entry or nil
+end
+
+function proto.dissector(_, pinfo, tree)
+  local source = eth_src()
+  if source == nil then
+    return -- not an Ethernet frame
+  end
+  local named = {}
+  local subtree
+  local function add(field, field_info)
+    if field_info == nil then
+      return
+    end
+    local entry = station_of(field_info)
+    if entry == nil then
+      return
+    end
+    subtree = subtree or tree:add(proto)
+    subtree:add(field, field_info.range, entry.text)
+    subtree:add(field_station, field_info.range, entry.station):set_generated()
+    named[#named + 1] = entry.text
+  end
+  add(field_src, source)
+  add(field_dst, eth_dst())
+  add(field_arp_src, arp_sender())
+  add(field_arp_dst, arp_target())
+  if #named > 0 then
+    pinfo.cols.info:append(" [" .. table.concat(named, ", ") .. "]")
+  end
+end
+
+register_postdissector(proto)
