@@ -104,7 +104,7 @@ function proto.prefs_changed()
 end
 
 local function station_of(field_info)
-  local bytes = field_info.range:bytes():raw()
+  local bytes = field_info.range:raw()
   local entry = known[bytes]
   if entry == nil then
     local text, station = decode(bytes, proto.prefs.all)
@@ -114,32 +114,38 @@ local function station_of(field_info)
   return entry or nil
 end
 
+-- Adds the station of one address to the frame's subtree (made with the first), and returns
+-- the subtree and the Info note so far. Called a few times a frame, so it makes no closure
+-- and no table.
+local function add(tree, subtree, note, field, field_info)
+  if field_info == nil then
+    return subtree, note
+  end
+  local entry = station_of(field_info)
+  if entry == nil then
+    return subtree, note
+  end
+  subtree = subtree or tree:add(proto)
+  local range = field_info.range
+  subtree:add(field, range, entry.text)
+  subtree:add(field_station, range, entry.station)
+  return subtree, note and note .. ", " .. entry.text or entry.text
+end
+
 function proto.dissector(_, pinfo, tree)
   local source = eth_src()
   if source == nil then
     return -- not an Ethernet frame
   end
-  local named = {}
-  local subtree
-  local function add(field, field_info)
-    if field_info == nil then
-      return
-    end
-    local entry = station_of(field_info)
-    if entry == nil then
-      return
-    end
-    subtree = subtree or tree:add(proto)
-    subtree:add(field, field_info.range, entry.text)
-    subtree:add(field_station, field_info.range, entry.station):set_generated()
-    named[#named + 1] = entry.text
+  local subtree, note = add(tree, nil, nil, field_src, source)
+  subtree, note = add(tree, subtree, note, field_dst, eth_dst())
+  local sender = arp_sender()
+  if sender ~= nil then
+    subtree, note = add(tree, subtree, note, field_arp_src, sender)
+    subtree, note = add(tree, subtree, note, field_arp_dst, arp_target())
   end
-  add(field_src, source)
-  add(field_dst, eth_dst())
-  add(field_arp_src, arp_sender())
-  add(field_arp_dst, arp_target())
-  if #named > 0 then
-    pinfo.cols.info:append(" [" .. table.concat(named, ", ") .. "]")
+  if note ~= nil then
+    pinfo.cols.info:append(" [" .. note .. "]")
   end
 end
 

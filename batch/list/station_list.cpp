@@ -1,5 +1,6 @@
 #include "batch/list/station_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -263,11 +264,10 @@ void check_line(StationList& list, ListReader& reader, std::string_view line) {
   }
 
   constexpr std::uint64_t kLastLine = std::numeric_limits<std::uint32_t>::max();
+  const auto line_number = static_cast<std::uint32_t>(std::min(reader.line_number, kLastLine));
   WaitingStation station{
-      {ip.address, {}, static_cast<std::uint8_t>(port_number - 1), {reader.input, 0}},
+      {ip.address, {}, static_cast<std::uint8_t>(port_number - 1), {reader.input, line_number}},
       reader.line_number};
-  station.entry.place.line =
-      static_cast<std::uint32_t>(reader.line_number < kLastLine ? reader.line_number : kLastLine);
   map_station(callsign_entry, port_number, station.entry.hardware_address);
   add_in_turn(list, station);
 }
