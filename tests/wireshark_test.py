@@ -27,6 +27,22 @@ failures = []
 home = os.path.join(work, "home")
 os.makedirs(os.path.join(home, ".config", "wireshark"))
 environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+# Nor may a plugin installed for every user (this one's package, say): tshark runs with its
+# global plugin folder empty, a mount of its own over it as root (where tshark does not read
+# WIRESHARK_PLUGIN_DIR), the variable elsewhere.
+empty = os.path.join(work, "no-plugins")
+os.makedirs(empty)
+folders = subprocess.run(["tshark", "-G", "folders"], capture_output=True, text=True,
+                         env=environment).stdout
+global_plugins = [line.split("\t")[-1].strip() for line in folders.splitlines()
+                  if line.startswith("Global Lua Plugins:")][0]
+if os.geteuid() == 0:
+    TSHARK = ["unshare", "--mount", "sh", "-c",
+              '{ mount --bind "$0" "$1" || [ ! -d "$1" ]; } || exit 99; shift 2; exec tshark "$@"',
+              empty, global_plugins]
+else:
+    environment["WIRESHARK_PLUGIN_DIR"] = empty
+    TSHARK = ["tshark"]
 
 
 def pcap(name, linktype, frames):
@@ -69,7 +85,7 @@ FIELDS = ["callsign_arp.src", "callsign_arp.dst", "callsign_arp.arp_src", "calls
 
 
 def tshark(path, *options):
-    command = ["tshark", "-n", "-r", path, "-X", "lua_script:" + plugin, "-T", "fields",
+    command = TSHARK + ["-n", "-r", path, "-X", "lua_script:" + plugin, "-T", "fields",
                "-E", "separator=|", "-E", "occurrence=a", "-E", "aggregator=,"]
     for field in FIELDS:
         command += ["-e", field]
@@ -129,14 +145,14 @@ for every in (False, True):
         failures.append("%d frames read, not %d" % (len(got), len(frames)))
 
 # The display filter finds a station's frames whatever its port.
-result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + plugin, "-Y",
+result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin, "-Y",
                          'callsign_arp.station == "N0CALL-7"', "-T", "fields", "-e",
                          "frame.number"], capture_output=True, text=True, env=environment)
 if result.stdout.split() != ["1", "2", "3", "4"]:
     failures.append("the filter on N0CALL-7 found frames %s" % result.stdout.split())
 
 # The Info column says them.
-result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + plugin, "-T", "fields",
+result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin, "-T", "fields",
                          "-e", "_ws.col.Info"], capture_output=True, text=True, env=environment)
 if "[N0CALL-7 port 2, QST (broadcast), N0CALL-7 port 2]" not in result.stdout.splitlines()[0]:
     failures.append("the Info column of frame 1: %s" % result.stdout.splitlines()[0])
@@ -198,7 +214,7 @@ file:close()
 -- Wireshark's own loadfile takes no environment: load does.
 assert(load(text, "@callsign-arp.lua", "t", environment))()
 """ % ('"' + plugin.replace("\\", "\\\\").replace('"', '\\"') + '"'))
-result = subprocess.run(["tshark", "-n", "-r", net, "-X", "lua_script:" + strict, "-T", "fields",
+result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + strict, "-T", "fields",
                          "-e", "callsign_arp.src"], capture_output=True, text=True,
                         env=environment)
 if result.returncode != 0 or complaints(result.stderr) or \
