@@ -196,7 +196,7 @@ struct Namer {
     HardwareAddress address;
     Station station;
     if (!parse_address_run(value, address) ||
-        !decode_named_station(address, naming.every_decodable, station)) {
+        !decode_station_as_named(address, naming.stations, station)) {
       return;
     }
     naming.levels.back() |= kAddressSeen | kMemberPending;

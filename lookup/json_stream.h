@@ -8,6 +8,7 @@
 
 #include "encoding/hardware_address.h"
 #include "lookup/json_grammar.h"
+#include "lookup/listed_stations.h"
 
 // JSON (`ip -j neigh`, `ip -j monitor`, `jq -c`, PowerShell's ConvertTo-Json) read as it
 // streams, checked against RFC 8259 (json_grammar.h), and written on unchanged as it comes, but
@@ -42,7 +43,7 @@ struct JsonNaming {
     std::string indent;
   };
 
-  bool every_decodable = false;
+  StationNaming stations;            // which addresses are named
   std::vector<std::uint8_t> levels;  // each open object's flags
 
   // Where a key stands: first on its line, after this indentation, or not.

@@ -27,8 +27,7 @@ void append_name(const Station& station, bool first, std::string& names) {
 void take_run(LineAnnotator& a, std::string_view run) {
   HardwareAddress address;
   Station station;
-  if (parse_address_run(run, address) &&
-      decode_named_station(address, a.every_decodable, station)) {
+  if (parse_address_run(run, address) && decode_station_as_named(address, a.stations, station)) {
     append_name(station, a.names.empty(), a.names);
   }
 }
@@ -46,7 +45,7 @@ bool read_found_run(const LineAnnotator& a, std::string_view text, FoundRun& run
       return false;
     }
   }
-  return decode_named_station(address, a.every_decodable, station);
+  return decode_station_as_named(address, a.stations, station);
 }
 
 // Keeps what a run that goes on into the next piece needs: its first bytes, as many as an

@@ -6,6 +6,7 @@
 
 #include "encoding/hardware_address.h"
 #include "lookup/address_forms.h"
+#include "lookup/listed_stations.h"
 
 // ARP table text (Linux `arp -n`/`ip neigh`, Windows and BSD `arp -a`, Cisco, Huawei, HP)
 // copied byte for byte, but that each line holding station addresses gets its stations named
@@ -34,7 +35,7 @@ struct CarriedRun {
 };
 
 struct LineAnnotator {
-  bool every_decodable = false;  // name every decodable address, not only callsign shapes
+  StationNaming stations;  // which addresses are named
   CarriedRun carried;
   std::size_t held_crs = 0;  // CRs not yet written: the line's end may begin with them
   std::string names;         // the text that goes before the line at hand's end

@@ -112,10 +112,10 @@ void take_piece(Lookup& lookup, const InputPiece& piece, std::string& out, bool 
 
 }  // namespace
 
-Lookup make_lookup(bool every_decodable) {
+Lookup make_lookup(bool every_decodable, const ListedStations* listed) {
   Lookup lookup;
-  lookup.table.every_decodable = every_decodable;
-  lookup.json.naming.every_decodable = every_decodable;
+  lookup.table.stations = {every_decodable, listed};
+  lookup.json.naming.stations = {every_decodable, listed};
   return lookup;
 }
 

@@ -29,8 +29,9 @@ struct Lookup {
   OutputDrain drain;
 };
 
-// A lookup that names every decodable address, or only callsign shapes.
-Lookup make_lookup(bool every_decodable);
+// A lookup that names every decodable address, or only callsign shapes; or, given `listed`,
+// the stations of those lists alone.
+Lookup make_lookup(bool every_decodable, const ListedStations* listed = nullptr);
 
 // Appends to `out` all of what `input` gives that can be written yet.
 void look_up(Lookup& lookup, std::string_view input, std::string& out);

@@ -1,12 +1,18 @@
 // callsign-arp-lookup: ARP table text, written back with the station behind every station
 // address named at the end of its line.
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch/list/station_list.h"
 #include "cli/command_line.h"
+#include "cli/diagnostics.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
+#include "lookup/listed_stations.h"
 #include "lookup/lookup.h"
 
 namespace {
@@ -24,11 +30,50 @@ const ProgramInfo kProgram{
     "\n"
     "  -a, --all        name every address the encoding can make, not only those\n"
     "                   whose callsign has the shape of an amateur callsign\n"
+    "  -l, --list=LIST  name the stations of the net's list LIST, and only them\n"
+    "                   (tactical names too); LIST as callsign-arp-batch reads it,\n"
+    "                   CALLSIGN[-SSID] PORT IP-ADDRESS a line; may be repeated\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"
-    "Exit status is 0 if all went well, 1 if a FILE could not be read or the output\n"
-    "was lost, and 2 for a wrong command line.\n"};
+    "Exit status is 0 if all went well, 1 if a FILE could not be read, a LIST was\n"
+    "wrong or could not be read (then nothing is written), or the output was lost,\n"
+    "and 2 for a wrong command line.\n"};
+
+void report_wrong_line(void*, const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// Reads every list, as the batch tool reads them, into `listed`; false when any could not be
+// read or has a wrong line, each fault said.
+bool read_lists(const std::vector<const char*>& names, ListedStations& listed) {
+  StationList list;
+  list.report = report_wrong_line;
+  bool all_read = true;
+  for (const char* const name : names) {
+    InputFile file;
+    bool read = false;
+    if (open_input(name, file)) {
+      ListReader reader = start_list_input(list, name);
+      read = read_pieces(file, [&](std::string_view piece, bool) {
+        read_list_piece(list, reader, piece);
+        return true;
+      });
+      if (read) {
+        finish_list_input(list, reader);
+      }
+      close_input(file);
+    }
+    if (!read) {
+      report_file_error(kProgram.name, name, errno);
+      all_read = false;
+    }
+  }
+  for (const StationEntry& entry : list.entries) {
+    listed.add(entry.hardware_address);
+  }
+  return all_read && list.wrong_lines == 0;
+}
 
 // Passes one input through; false when it could not be read to its end, with errno set.
 bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
@@ -46,13 +91,27 @@ bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const option kLongOptions[] = {
-      {"all", no_argument, nullptr, 'a'}, CALLSIGN_ARP_STANDARD_OPTIONS, {nullptr, 0, nullptr, 0}};
+  static const option kLongOptions[] = {{"all", no_argument, nullptr, 'a'},
+                                        {"list", required_argument, nullptr, 'l'},
+                                        CALLSIGN_ARP_STANDARD_OPTIONS,
+                                        {nullptr, 0, nullptr, 0}};
   bool every_decodable = false;
-  for (int option; (option = next_option(kProgram, argc, argv, "a", kLongOptions)) != -1;) {
-    every_decodable = every_decodable || option == 'a';
+  std::vector<const char*> lists;
+  for (int option; (option = next_option(kProgram, argc, argv, "al:", kLongOptions)) != -1;) {
+    if (option == 'a') {
+      every_decodable = true;
+    } else if (option == 'l') {
+      lists.push_back(optarg);
+    }
   }
-  Lookup lookup = make_lookup(every_decodable);
+  if (every_decodable && !lists.empty()) {
+    refuse_command_line(kProgram, "--list names the lists' stations alone: it takes no --all");
+  }
+  ListedStations listed;
+  if (!lists.empty() && !read_lists(lists, listed)) {
+    return 1;
+  }
+  Lookup lookup = make_lookup(every_decodable, lists.empty() ? nullptr : &listed);
   lookup.drain.write = [](void*, std::string& text) {
     write_output(text.data(), text.size());
     text.clear();

@@ -102,6 +102,8 @@ expect "--prune" callsign-arp-batch --apply -D radio0 --pr
 expect "--station=" callsign-arp-batch --apply -D radio0 --st
 expect "" callsign-arp-batch --apply --station N
 expect "--all" callsign-arp-lookup --a
+expect "--list=" callsign-arp-lookup --l
+expect "net-2.txt net.txt" callsign-arp-lookup --list n
 expect "net-2.txt net.txt" callsign-arp-lookup -a n
 expect "" callsign-arp n
 

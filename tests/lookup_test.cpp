@@ -409,6 +409,73 @@ TEST(Lookup, KeepsARunPassedOverAcrossTheFirstRead) {
   }
 }
 
+// With --list, the lists' stations are named, tactical names and the broadcast too, and no
+// other address, whatever its shape; in a table, in JSON and in UTF-16 alike.
+TEST(LookupList, NamesTheListsStationsAndNoOther) {
+  TempFiles files;
+  const std::string net =
+      files.write("net.txt",
+                  "# the net\r\nN0CALL-7 2 44.131.91.2\r\nBBS 1 44.131.91.10\r\n"
+                  "\r\nQST 2 44.131.255.255  # everyone\r\n");
+  const std::string more = files.write("more.txt", "g4xyz-12 2 44.131.16.2\n");
+  // N0CALL-7, BBS, QST, G4XYZ-12 from the second list; G4ABC port 1, a callsign's shape that
+  // no list has; an address of no station.
+  const std::string table =
+      "9c:60:37:2e:5a:58 84:84:74:00:00:00\nff:ff:ff:ff:ff:ff 8e:68:89:8c:92:02\n"
+      "8e:68:2c:30:34:00 00:11:22:33:44:55\n";
+  const struct {
+    const char* name;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"table", table,
+       "9c:60:37:2e:5a:58 84:84:74:00:00:00    N0CALL-7 port 2, BBS port 1\n"
+       "ff:ff:ff:ff:ff:ff 8e:68:89:8c:92:02    QST (broadcast), G4XYZ-12 port 2\n"
+       "8e:68:2c:30:34:00 00:11:22:33:44:55\n"},
+      {"json", "[{\"lladdr\": \"84:84:74:00:00:00\"}, {\"lladdr\": \"8e:68:2c:30:34:00\"}]",
+       "[{\"lladdr\": \"84:84:74:00:00:00\", \"station\": {\"callsign\": \"BBS\", \"ssid\": 0, "
+       "\"port\": 1}}, {\"lladdr\": \"8e:68:2c:30:34:00\"}]"},
+      {"utf16", utf16le("84-84-74-00-00-00 8e-68-2c-30-34-00\r\n"),
+       utf16le("84-84-74-00-00-00 8e-68-2c-30-34-00    BBS port 1\r\n")},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = run_lookup_with({"--list", net, "-l", more}, c.input);
+    EXPECT_EQ(result.out, c.output) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.exit_status, 0) << c.name;
+  }
+}
+
+// A wrong list, or one that cannot be read, is said before anything is written: exit 1.
+TEST(LookupList, AWrongListIsSaidAndNothingIsWritten) {
+  TempFiles files;
+  const std::string good = files.write("good.txt", "N0CALL-7 2 44.131.91.2\n");
+  const std::string wrong = files.write("wrong.txt", "N0CALL-7 2 44.131.91.2\nAB 99 44.0.0.1\n");
+  const std::string missing = files.folder() + "/missing.txt";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string errors;
+  } cases[] = {
+      {{"--list", wrong}, wrong + ":2: port is not a number from 1 to 16: '99'\n"},
+      {{"-l", good, "-l", missing},
+       "callsign-arp-lookup: " + missing + ": No such file or directory\n"},
+      // The lists are one list: an address given twice is said at its second line.
+      {{"-l", good, "-l", good},
+       good + ":1: IP address given already at " + good + ":1: '44.131.91.2'\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = run_lookup_with(c.arguments, "9c:60:37:2e:5a:58\n");
+    EXPECT_EQ(result.out, "") << c.errors;
+    EXPECT_EQ(result.err, console_text(c.errors));
+    EXPECT_EQ(result.exit_status, 1) << c.errors;
+  }
+  const ChildResult both = run_lookup_with({"--all", "--list", good}, "");
+  EXPECT_EQ(both.err, console_text("callsign-arp-lookup: --list names the lists' stations alone: "
+                                   "it takes no --all\nTry 'callsign-arp-lookup --help' for more "
+                                   "information.\n"));
+  EXPECT_EQ(both.exit_status, 2);
+}
+
 TEST(LookupFiles, AreReadInOrderAsOneStream) {
   TempFiles files;
   const std::string first = files.write("first.txt", "a 9c:60:37:2e");
