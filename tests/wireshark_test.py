@@ -11,7 +11,10 @@ of the same address.
   without callsign_arp.all (set through -o); both ways, named or not, and the text.
 - Wireshark's name resolution (-N m, with an ethers file naming a station's address) changes
   nothing the plugin gives.
-- The plugin run after a script that refuses any new global: it makes none.
+- callsign_arp.list: a net's list (comments, blank lines, CR LF, a tactical name, QST, lower
+  case) names its stations alone, as the lookup's --list does; a wrong line is passed over
+  with a line in the log.
+- The plugin run in an environment that refuses any new global: it makes none.
 Usage: wireshark_test.py PLUGIN LOOKUP BATCH"""
 import os, random, shutil, struct, subprocess, sys, tempfile
 
@@ -96,10 +99,10 @@ def tshark(path, *options):
     return [line.split("|") for line in result.stdout.splitlines()]
 
 
-def named(addresses, every):
+def named(addresses, every, options=()):
     """What the lookup appends for each address: its text, or "" for none."""
     text = "".join(a + "\n" for a in addresses)
-    out = subprocess.run([lookup] + (["--all"] if every else []), input=text,
+    out = subprocess.run([lookup] + (["--all"] if every else []) + list(options), input=text,
                          capture_output=True, text=True, check=True).stdout.splitlines()
     names = []
     for address, line in zip(addresses, out):
@@ -198,6 +201,34 @@ for every in (False, True):
         named_count = sum(1 for n in names if n)
         print("decoder: %d addresses, %d named with all, each as the lookup names it"
               % (len(table), named_count))
+
+# A net's list: its stations alone are named, as the lookup's --list names them; the list
+# with comments, blank lines and CR LF, a tactical name, QST, and a callsign in lower case.
+net_list = os.path.join(work, "net.txt")
+with open(net_list, "w", newline="") as f:
+    f.write("# the net\r\n\r\nBBS 1 44.131.91.10\r\nQST 2 44.131.255.255  # all\r\n"
+            "k1a-3 4 44.131.91.11\r\n")
+    for number, line in enumerate(lines[::37]):
+        if not line.startswith("QST"):
+            f.write(line.rsplit(" ", 1)[0] + " 44.1.%d.%d\r\n" % (number // 250, 1 + number % 250))
+names = named(table + [bbs, n0call], False, ["--list", net_list])
+got = tshark(pcap("listed.pcap", 1, frames + [ethernet(zero, a, 0x0800, ipv4_packet(ip_a, ip_b))
+                                             for a in (bbs, n0call)]),
+             "-o", "callsign_arp.list:" + net_list)
+wrong = [(a, row[0], n) for a, row, n in zip(table + [bbs, n0call], got, names) if row[0] != n]
+if wrong or sum(1 for n in names if n) < 50:
+    failures.append("with the list: %d differ, as %s" % (len(wrong), wrong[:5]))
+# A wrong line is passed over, said in the log: the others are still named.
+with open(net_list, "a") as f:
+    f.write("AB 99 44.0.0.1\n")
+result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin, "-o",
+                                  "callsign_arp.list:" + net_list, "-T", "fields", "-e",
+                                  "callsign_arp.src"], capture_output=True, text=True,
+                        env=environment)
+said = complaints(result.stderr)
+if said != "callsign-arp: %s:%d: port is not a number from 1 to 16; the line is passed over" % (
+        net_list, len(open(net_list).read().splitlines())) or result.returncode != 0:
+    failures.append("a wrong list line: %r" % said)
 
 # No global is made: the plugin run in an environment that refuses any new one, loading or
 # dissecting (Wireshark gives each script an environment of its own, so a script before it

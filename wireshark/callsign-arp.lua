@@ -7,7 +7,10 @@
 -- "N0CALL-7 port 2", "QST (broadcast)") and callsign_arp.station for each (the callsign and
 -- SSID alone, "N0CALL-7", so that a filter finds a station whatever its port).
 -- Preference callsign_arp.all: name every address the encoding can make, not only those of
--- an amateur callsign's shape (as callsign-arp-lookup --all).
+-- an amateur callsign's shape (as callsign-arp-lookup --all). Preference callsign_arp.list: a
+-- net's list (CALLSIGN[-SSID] PORT IP-ADDRESS a line, as callsign-arp-batch reads it); then
+-- its stations are named, tactical names too, and no other address (as --list). A wrong line
+-- is passed over with a message in Wireshark's log.
 --
 -- Installed for every user in Wireshark's global Lua plugin folder; from a source tree, copy it
 -- to ~/.local/lib/wireshark/plugins/.
@@ -24,6 +27,8 @@ proto.fields = { field_src, field_dst, field_arp_src, field_arp_dst, field_stati
 proto.prefs.all = Pref.bool("Name every address the encoding can make", false,
   "Also name addresses that are no amateur callsign's shape (tactical names such as BBS); "
   .. "most ordinary Ethernet addresses then decode as some station too")
+proto.prefs.list = Pref.string("The net's list", "",
+  "A station list (CALLSIGN[-SSID] PORT IP-ADDRESS a line): its stations alone are named")
 
 -- The addresses' bytes as the frame holds them, whatever Wireshark's name resolution shows.
 local eth_src = Field.new("eth.src")
@@ -96,18 +101,115 @@ local function decode(bytes, every_decodable)
   return string.format("%s port %d", station, port + 1), station
 end
 
+-- A line of Wireshark's log, which goes to standard error (this Lua has no call of its own for
+-- it, and print would write into tshark's output).
+local function log(text)
+  io.stderr:write("callsign-arp: ", text, "\n")
+end
+
+-- The address a list line's station has: a callsign of 1 to 6 letters and digits, padded
+-- with spaces; QST is all ones.
+local function encode(callsign, ssid, port_index)
+  if callsign == "QST" then
+    return "\255\255\255\255\255\255"
+  end
+  callsign = callsign .. string.rep(" ", 6 - #callsign)
+  local bytes = {}
+  for i = 1, 6 do
+    local c = callsign:sub(i, i)
+    if i <= 2 then
+      bytes[i] = string.char(c:byte() * 2)
+    else
+      local code = alphabet:find(c, 1, true) - 1
+      local ssid_bit = math.floor(ssid / 2 ^ (i - 3)) % 2
+      local port_bit = math.floor(port_index / 2 ^ (i - 3)) % 2
+      bytes[i] = string.char(code * 4 + ssid_bit * 2 + port_bit)
+    end
+  end
+  return table.concat(bytes)
+end
+
+-- A list line's station: its address, or nil and what is wrong.
+local function read_line(line)
+  local call, port, ip, rest = line:match("^(%S+)%s+(%S+)%s+(%S+)%s*(.-)%s*$")
+  if call == nil or rest ~= "" then
+    return nil, "not CALLSIGN[-SSID] PORT IP-ADDRESS"
+  end
+  local callsign, ssid_text = call:upper():match("^(%w+)%-(%d%d?)$")
+  if callsign == nil then
+    callsign, ssid_text = call:upper(), "0"
+  end
+  if #callsign > 6 or not callsign:find("^[0-9A-Z]+$") then
+    return nil, "callsign is not 1 to 6 letters and digits"
+  end
+  local ssid = tonumber(ssid_text)
+  if ssid > 15 then
+    return nil, "SSID is not a number from 0 to 15"
+  end
+  port = port:find("^%d%d?$") and tonumber(port)
+  if not port or port < 1 or port > 16 then
+    return nil, "port is not a number from 1 to 16"
+  end
+  local parts = { ip:match("^(%d+)%.(%d+)%.(%d+)%.(%d+)$") }
+  if #parts ~= 4 then
+    return nil, "IP address is not an IPv4 address in dotted decimal"
+  end
+  for _, part in ipairs(parts) do
+    if tonumber(part) > 255 or (#part > 1 and part:sub(1, 1) == "0") then
+      return nil, "IP address is not an IPv4 address in dotted decimal"
+    end
+  end
+  return encode(callsign, ssid, port - 1)
+end
+
+-- The addresses of the list the preference names, as a set; nil where there is none.
+local function read_list(path)
+  if path == "" then
+    return nil
+  end
+  local file, reason = io.open(path, "rb")
+  local listed = {}
+  if file == nil then
+    log(tostring(reason) .. ": no station is named")
+    return listed
+  end
+  local number = 0
+  for line in file:lines() do
+    number = number + 1
+    if number == 1 then
+      line = line:gsub("^\239\187\191", "") -- a UTF-8 byte order mark
+    end
+    line = line:gsub("\r+$", ""):gsub("#.*", "")
+    if line:find("%S") then
+      local address, fault = read_line(line)
+      if address then
+        listed[address] = true
+      else
+        log(string.format("%s:%d: %s; the line is passed over", path, number, fault))
+      end
+    end
+  end
+  file:close()
+  return listed
+end
+
 -- Each address is decoded once: its text and station, or false for none.
 local known = {}
+local listed = nil
 
 function proto.prefs_changed()
   known = {}
+  listed = read_list(proto.prefs.list)
 end
 
 local function station_of(field_info)
   local bytes = field_info.range:raw()
   local entry = known[bytes]
   if entry == nil then
-    local text, station = decode(bytes, proto.prefs.all)
+    local text, station
+    if listed == nil or listed[bytes] then
+      text, station = decode(bytes, proto.prefs.all or listed ~= nil)
+    end
     entry = text and { text = text, station = station } or false
     known[bytes] = entry
   end
