@@ -13,6 +13,7 @@
 #include "batch/forms/device_name.h"
 #include "batch/forms/form.h"
 #include "batch/list/ipv4_address.h"
+#include "batch/list/list_file.h"
 #include "batch/list/station_list.h"
 #include "batch/table/apply.h"
 #include "batch/table/neighbour_table.h"
@@ -360,15 +361,7 @@ bool load_lists(void* context, StationList& list) {
     bool read = false;
     std::uint32_t input = 0;
     if (opened) {
-      ListReader reader = start_list_input(list, name);
-      input = reader.input;
-      read = read_pieces(file, [&](std::string_view piece, bool) {
-        read_list_piece(list, reader, piece);
-        return true;
-      });
-      if (read) {
-        finish_list_input(list, reader);
-      }
+      read = read_list_file(list, file, name, input);
       close_input(file);
     }
     if (!read) {

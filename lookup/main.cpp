@@ -1,13 +1,13 @@
 // callsign-arp-lookup: ARP table text, written back with the station behind every station
 // address named at the end of its line.
 
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "batch/list/station_list.h"
+#include "batch/list/list_file.h"
 #include "cli/command_line.h"
 #include "cli/diagnostics.h"
 #include "cli/inputs.h"
@@ -54,14 +54,8 @@ bool read_lists(const std::vector<const char*>& names, ListedStations& listed) {
     InputFile file;
     bool read = false;
     if (open_input(name, file)) {
-      ListReader reader = start_list_input(list, name);
-      read = read_pieces(file, [&](std::string_view piece, bool) {
-        read_list_piece(list, reader, piece);
-        return true;
-      });
-      if (read) {
-        finish_list_input(list, reader);
-      }
+      std::uint32_t input = 0;
+      read = read_list_file(list, file, name, input);
       close_input(file);
     }
     if (!read) {
