@@ -325,6 +325,7 @@ struct ListSources {
   bool regular_files_only = false;
   bool reading_again = false;
   std::vector<std::optional<StationEntries>> kept;  // by operand, for each "-"
+  InputBuffer buffer;
 };
 
 bool is_standard_input(const char* operand) { return std::strcmp(operand, "-") == 0; }
@@ -361,7 +362,7 @@ bool load_lists(void* context, StationList& list) {
     bool read = false;
     std::uint32_t input = 0;
     if (opened) {
-      read = read_list_file(list, file, name, input);
+      read = read_list_file(list, file, name, sources.buffer, input);
       close_input(file);
     }
     if (!read) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <string_view>
@@ -33,19 +34,21 @@ bool read_inputs(const char* program, const Operands& operands, Read read) {
 // is done with its bytes, small enough to stay in the cache.
 constexpr std::size_t kInputPieceSize = std::size_t{1} << 16;
 
-// Reads `file` to its end in pieces, handing each to `take` with whether it filled the buffer
-// (when it did not, nothing more was waiting). `take` returns false to stop reading. Returns
-// false, with the reason in errno, when a read fails.
+// What an input is read into, a piece at a time: the caller's, kept for all its inputs.
+using InputBuffer = std::array<char, kInputPieceSize>;
+
+// Reads `file` to its end in pieces through `buffer`, handing each to `take` with whether it
+// filled the buffer (when it did not, nothing more was waiting). `take` returns false to stop
+// reading. Returns false, with the reason in errno, when a read fails.
 template <typename Take>
-bool read_pieces(InputFile& file, Take take) {
-  static char buffer[kInputPieceSize];
+bool read_pieces(InputFile& file, InputBuffer& buffer, Take take) {
   for (;;) {
-    const long count = read_input(file, buffer, sizeof buffer);
+    const long count = read_input(file, buffer.data(), buffer.size());
     if (count <= 0) {
       return count == 0;
     }
     const auto size = static_cast<std::size_t>(count);
-    if (!take(std::string_view(buffer, size), size == sizeof buffer)) {
+    if (!take(std::string_view(buffer.data(), size), size == buffer.size())) {
       return true;
     }
   }

@@ -46,7 +46,8 @@ void report_wrong_line(void*, const std::string& message) {
 
 // Reads every list, as the batch tool reads them, into `listed`; false when any could not be
 // read or has a wrong line, each fault said.
-bool read_lists(const std::vector<const char*>& names, ListedStations& listed) {
+bool read_lists(const std::vector<const char*>& names, InputBuffer& buffer,
+                ListedStations& listed) {
   StationList list;
   list.report = report_wrong_line;
   bool all_read = true;
@@ -55,7 +56,7 @@ bool read_lists(const std::vector<const char*>& names, ListedStations& listed) {
     bool read = false;
     if (open_input(name, file)) {
       std::uint32_t input = 0;
-      read = read_list_file(list, file, name, input);
+      read = read_list_file(list, file, name, buffer, input);
       close_input(file);
     }
     if (!read) {
@@ -70,8 +71,8 @@ bool read_lists(const std::vector<const char*>& names, ListedStations& listed) {
 }
 
 // Passes one input through; false when it could not be read to its end, with errno set.
-bool pass_through(InputFile& file, Lookup& lookup, std::string& out) {
-  return read_pieces(file, [&lookup, &out](std::string_view piece, bool filled) {
+bool pass_through(InputFile& file, InputBuffer& buffer, Lookup& lookup, std::string& out) {
+  return read_pieces(file, buffer, [&lookup, &out](std::string_view piece, bool filled) {
     out.clear();
     look_up(lookup, piece, out);
     if (!write_output(out.data(), out.size())) {
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
   if (every_decodable && !lists.empty()) {
     refuse_command_line(kProgram, "--list names the lists' stations alone: it takes no --all");
   }
+  InputBuffer buffer;  // every input is read through it, the lists and the tables
   ListedStations listed;
-  if (!lists.empty() && !read_lists(lists, listed)) {
+  if (!lists.empty() && !read_lists(lists, buffer, listed)) {
     return 1;
   }
   Lookup lookup = make_lookup(every_decodable, lists.empty() ? nullptr : &listed);
@@ -114,9 +116,10 @@ int main(int argc, char** argv) {
 
   const Operands operands = input_operands(argc, argv);
   std::string out;
-  const bool all_read = read_inputs(kProgram.name, operands, [&lookup, &out](InputFile& file) {
-    return pass_through(file, lookup, out);
-  });
+  const bool all_read =
+      read_inputs(kProgram.name, operands, [&buffer, &lookup, &out](InputFile& file) {
+        return pass_through(file, buffer, lookup, out);
+      });
   out.clear();
   finish_look_up(lookup, out);
   write_output(out.data(), out.size());

@@ -6,14 +6,14 @@
 #include "batch/list/station_list.h"
 #include "cli/inputs.h"
 
-// Reads `file`, the list input called `name` in messages, into `list` to its end, every line
-// checked as the list reader checks it; sets `input` to the input's number among the list's
-// inputs. Returns false, with the reason in errno, when a read fails.
+// Reads `file`, the list input called `name` in messages, into `list` to its end through
+// `buffer`, every line checked as the list reader checks it; sets `input` to the input's number
+// among the list's inputs. Returns false, with the reason in errno, when a read fails.
 inline bool read_list_file(StationList& list, InputFile& file, const char* name,
-                           std::uint32_t& input) {
+                           InputBuffer& buffer, std::uint32_t& input) {
   ListReader reader = start_list_input(list, name);
   input = reader.input;
-  const bool read = read_pieces(file, [&](std::string_view piece, bool) {
+  const bool read = read_pieces(file, buffer, [&](std::string_view piece, bool) {
     read_list_piece(list, reader, piece);
     return true;
   });
