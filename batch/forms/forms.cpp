@@ -1,5 +1,4 @@
-#include <cstdint>
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "batch/forms/form.h"
