@@ -14,11 +14,10 @@ class ListedStations {
  public:
   void add(const HardwareAddress& address);
   bool contains(const HardwareAddress& address) const;
-  std::size_t size() const { return count_; }
 
  private:
   std::vector<std::uint64_t> slots_;  // an address's 48 bits + 1, or 0 for a free slot
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;             // for the load alone
 };
 
 // Which addresses the lookup names: the lists' stations where there are lists; else those of an

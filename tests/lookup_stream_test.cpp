@@ -13,6 +13,7 @@
 #include "lookup/byte_classes.h"
 #include "lookup/json_stream.h"
 #include "lookup/line_annotator.h"
+#include "lookup/listed_stations.h"
 #include "lookup/lookup.h"
 #include "lookup/run_finder.h"
 #include "tests/support/annotated_whole.h"
@@ -115,6 +116,36 @@ const std::string kFixtures[] = {
     std::string(kJsonDepthLimit, '[') + "{\"b\": \"9c:60:37:2e:5a:58\"}" +
         std::string(kJsonDepthLimit, ']') + "\n",
 };
+
+// The lists' set holds exactly the addresses added, past several growths: each one, and none
+// of the addresses one bit away from one (where a key that dropped a bit would meet another).
+TEST(ListedStations, HoldsExactlyTheAddressesAdded) {
+  ListedStations listed;
+  std::vector<HardwareAddress> added = {{0, 0, 0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  std::uint32_t state = 44;
+  while (added.size() < 3000) {
+    HardwareAddress address;
+    for (std::uint8_t& byte : address) {
+      state = state * 1664525u + 1013904223u;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    added.push_back(address);
+  }
+  for (const HardwareAddress& address : added) {
+    listed.add(address);
+  }
+  std::vector<HardwareAddress> sorted = added;
+  std::sort(sorted.begin(), sorted.end());
+  for (const HardwareAddress& address : added) {
+    ASSERT_TRUE(listed.contains(address));
+    for (std::size_t bit = 0; bit < 48; ++bit) {
+      HardwareAddress near = address;
+      near[bit / 8] = static_cast<std::uint8_t>(near[bit / 8] ^ (1u << (bit % 8)));
+      ASSERT_EQ(listed.contains(near), std::binary_search(sorted.begin(), sorted.end(), near))
+          << "bit " << bit;
+    }
+  }
+}
 
 TEST(LookupStream, EveryPieceSizeGivesTheWholeTextReading) {
   for (const std::string& fixture : kFixtures) {
