@@ -1,6 +1,7 @@
 #include "lookup/json_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
@@ -48,7 +49,8 @@ void settle_latest(JsonNaming& naming, std::string& out, std::uint64_t close_at,
     if (!alone) {
       member.clear();
     }
-    member += latest.own_line ? (latest.crlf ? ",\r\n" : ",\n") : ", ";
+    member += latest.own_line ? (latest.crlf ? std::string_view(",\r\n") : std::string_view(",\n"))
+                              : std::string_view(", ");
     if (latest.own_line) {
       member += latest.indent;
     }
@@ -165,7 +167,10 @@ struct Namer {
   // "station" member of its own. A "station" key that comes after such a value takes the
   // member back.
   void on_key(std::size_t after, std::string_view key, bool cut) {
-    if (cut || key != kStationKey) {
+    // Compared at a fixed length, which the compiler makes a few loads: "ifIndex" and other
+    // keys of its length are common.
+    if (cut || key.size() != kStationKey.size() ||
+        std::memcmp(key.data(), kStationKey.data(), kStationKey.size()) != 0) {
       return;
     }
     std::uint8_t& level = naming.levels.back();
@@ -201,12 +206,18 @@ struct Namer {
     }
     naming.levels.back() |= kAddressSeen | kMemberPending;
     write_to(after);
-    naming.pending.push_back({naming.levels.size() - 1, naming.held.size(),
-                              naming.input_offset + after, station, naming.key_first_on_line,
-                              naming.key_line_crlf,
-                              !naming.key_first_on_line ? std::string()
-                              : naming.key_indent_kept  ? naming.key_indent
-                                                        : std::string(line_indent())});
+    // Made in place: most members follow their key on its line and keep no indentation.
+    JsonNaming::Pending& member = naming.pending.emplace_back();
+    member.level = naming.levels.size() - 1;
+    member.held_at = naming.held.size();
+    member.input_at = naming.input_offset + after;
+    member.station = station;
+    member.own_line = naming.key_first_on_line;
+    member.crlf = naming.key_line_crlf;
+    if (naming.key_first_on_line) {
+      member.indent.assign(naming.key_indent_kept ? std::string_view(naming.key_indent)
+                                                  : line_indent());
+    }
   }
 };
 
