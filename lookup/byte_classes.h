@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -112,3 +113,27 @@ inline unsigned sse2_class_bits(const char* bytes, const ByteClass<kRanges>& byt
   return static_cast<unsigned>(_mm_movemask_epi8(sse2_class_mask(sixteen, byte_class)));
 }
 #endif
+
+// Looks sixteen bytes at a time, in the whole blocks of `text` from `at`, for the first byte
+// of `byte_class` (of those not of it, where kOfClass is false). Returns true with `at` at that
+// byte; else false with `at` past the blocks looked at, from where the caller looks on a byte
+// at a time (at every byte, where SSE2 is not there).
+template <bool kOfClass, std::size_t kRanges>
+inline bool find_in_blocks(std::string_view text, std::size_t& at,
+                           const ByteClass<kRanges>& byte_class) {
+#if CALLSIGN_ARP_SSE2
+  for (; at + 16 <= text.size(); at += 16) {
+    const unsigned bits = sse2_class_bits(text.data() + at, byte_class);
+    const unsigned found = kOfClass ? bits : ~bits & 0xFFFFu;
+    if (found != 0) {
+      at += static_cast<std::size_t>(std::countr_zero(found));
+      return true;
+    }
+  }
+#else
+  static_cast<void>(text);
+  static_cast<void>(at);
+  static_cast<void>(byte_class);
+#endif
+  return false;
+}

@@ -66,18 +66,11 @@ inline unsigned string_stops(const char* bytes, unsigned& quotes) {
 #endif
 
 // Where the plain run of string content from `at` ends (at a quote, an escape, a control byte
-// or the piece's end): sixteen bytes are looked at a time where SSE2 is there (every x86-64),
-// then the rest one by one.
+// or the piece's end).
 inline std::size_t plain_run_end(std::string_view text, std::size_t at) {
-#if CALLSIGN_ARP_SSE2
-  for (; at + 16 <= text.size(); at += 16) {
-    unsigned quotes = 0;
-    const unsigned stops = string_stops(text.data() + at, quotes);
-    if (stops != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(stops));
-    }
+  if (find_in_blocks<true>(text, at, kStringStopClass)) {
+    return at;
   }
-#endif
   while (at < text.size() && !is_string_stop(text[at])) {
     ++at;
   }
@@ -123,20 +116,15 @@ inline std::size_t plain_integer_end(std::string_view text, std::size_t at) {
   return end;
 }
 
-// Where the spaces and tabs from `at` end: sixteen bytes are looked at a time where SSE2 is
-// there, as an indentation is often that long.
+// Where the spaces and tabs from `at` end, sixteen bytes at a time as an indentation is often
+// that long.
 inline std::size_t spaces_end(std::string_view text, std::size_t at) {
-#if CALLSIGN_ARP_SSE2
   if (at < text.size() && !is_indent_byte(text[at])) {
     return at;  // as at most line ends, between their CR and LF and before them
   }
-  for (; at + 16 <= text.size(); at += 16) {
-    const unsigned spaces = sse2_class_bits(text.data() + at, kIndentClass);
-    if (spaces != 0xFFFF) {
-      return at + static_cast<std::size_t>(std::countr_one(spaces));
-    }
+  if (find_in_blocks<false>(text, at, kIndentClass)) {
+    return at;
   }
-#endif
   while (at < text.size() && is_indent_byte(text[at])) {
     ++at;
   }
@@ -149,6 +137,7 @@ inline std::size_t spaces_end(std::string_view text, std::size_t at) {
 // or an address can be long.
 struct JsonStringScan {
   bool is_key = false;
+  bool closed = false;
   std::uint8_t escape = 0;  // 1 after '\', 2-5 while \u has hex digits to come
   std::uint32_t escaped_unit = 0;
   char text[18] = {};
@@ -156,6 +145,7 @@ struct JsonStringScan {
 
   void start(bool key) {
     is_key = key;
+    closed = false;
     escape = 0;
     length = 0;
   }
@@ -172,15 +162,15 @@ struct JsonStringScan {
   }
 };
 
-// How a look into a string ended.
-struct StringScanEnd {
-  std::size_t end;  // the byte after the closing quote, the piece's end, or the refused byte
-  bool closed;
+// Where a reading of a piece stopped: at the first byte it did not take (the piece's end, or
+// the byte after the token it read), or at the byte it refused.
+struct Stop {
+  std::size_t at;
   bool refused;
 };
 
-inline StringScanEnd read_string_content(JsonStringScan& scan, std::string_view text,
-                                         std::size_t at) {
+// Reads the string on from `at`; `scan.closed` tells whether its closing quote came.
+inline Stop read_string_content(JsonStringScan& scan, std::string_view text, std::size_t at) {
   const bool key = scan.is_key;
   for (; at < text.size(); ++at) {
     if (scan.escape == 0) {
@@ -203,10 +193,11 @@ inline StringScanEnd read_string_content(JsonStringScan& scan, std::string_view 
     const char c = text[at];
     if (scan.escape == 0) {
       if (c == '"') {
-        return {at + 1, true, false};
+        scan.closed = true;
+        return {at + 1, false};
       }
       if (static_cast<unsigned char>(c) < 0x20) {
-        return {at, false, true};
+        return {at, true};
       }
       if (c == '\\') {
         scan.escape = 1;
@@ -230,7 +221,7 @@ inline StringScanEnd read_string_content(JsonStringScan& scan, std::string_view 
       const bool simple = c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' ||
                           c == 'r' || c == 't';
       if (!simple) {
-        return {at, false, true};
+        return {at, true};
       }
       scan.escape = 0;
       if (key) {
@@ -239,7 +230,7 @@ inline StringScanEnd read_string_content(JsonStringScan& scan, std::string_view 
       continue;
     }
     if (!is_ascii_hex_digit(c)) {
-      return {at, false, true};
+      return {at, true};
     }
     const unsigned digit = is_ascii_digit(c) ? static_cast<unsigned>(c - '0')
                                              : static_cast<unsigned>((c | 0x20) - 'a' + 10);
@@ -251,5 +242,5 @@ inline StringScanEnd read_string_content(JsonStringScan& scan, std::string_view 
       }
     }
   }
-  return {at, false, false};
+  return {at, false};
 }

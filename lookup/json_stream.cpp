@@ -229,11 +229,11 @@ std::size_t read_json(JsonStream& json, std::string_view text, std::string& out)
   }
   JsonNaming& naming = json.naming;
   Namer namer{naming, text, out};
-  const std::size_t refused = read_json_grammar(json.grammar, namer, text);
-  if (refused != std::string_view::npos) {
-    namer.write_to(refused);
+  const Stop stop = read_json_grammar(json.grammar, namer, text);
+  if (stop.refused) {
+    namer.write_to(stop.at);
     give_up_all(naming, out);
-    return refused;
+    return stop.at;
   }
   namer.write_to(text.size());
   if (naming.indent_in_piece) {

@@ -1,7 +1,6 @@
 #include "lookup/line_annotator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "encoding/station_rule.h"
@@ -104,16 +103,11 @@ std::size_t resume_held_crs(LineAnnotator& a, std::string_view text, std::string
 
 // Most lines end within some thirty bytes of their station: with SSE2 (every x86-64) those
 // are looked at sixteen at a time before memchr, whose setup costs more than such a search.
-std::size_t find_line_feed(std::string_view text, std::size_t from) {
-#if CALLSIGN_ARP_SSE2
-  for (const std::size_t near_end = from + 32; from + 16 <= text.size() && from < near_end;
-       from += 16) {
-    const unsigned line_feeds = sse2_class_bits(text.data() + from, kLineFeedClass);
-    if (line_feeds != 0) {
-      return from + static_cast<std::size_t>(std::countr_zero(line_feeds));
-    }
+[[gnu::always_inline]] inline std::size_t find_line_feed(std::string_view text, std::size_t from) {
+  if (find_in_blocks<true>(text.substr(0, std::min(text.size(), from + 32)), from,
+                           kLineFeedClass)) {
+    return from;
   }
-#endif
   return std::min(text.find('\n', from), text.size());
 }
 

@@ -14,15 +14,13 @@ namespace {
 
 // Writes each event down with its place in the whole input, as far as the grammar promises the
 // same wherever the reads end: a token after blanks where blanks came before it (at a piece's
-// first byte the grammar tells it whatever came before); no blanks between a key and its
-// value on the key's line (the key's fast path may pass them over); a string to its 18th
-// byte, as far as one carried from piece to piece is kept.
+// first byte the grammar tells it whatever came before); a string to its 18th byte, as far as
+// one carried from piece to piece is kept.
 struct Recorder {
   std::vector<std::string> events;
   std::uint64_t offset = 0;  // of the piece at hand
   std::size_t spaces = 0;    // a run of spaces may come in two pieces: counted here
   bool after_blank = true;
-  bool after_key = false;  // on the line of a key whose value has not come
 
   std::string place(std::size_t at) const { return "@" + std::to_string(offset + at); }
   void say(std::string event) {
@@ -39,10 +37,8 @@ struct Recorder {
   }
 
   void on_spaces(std::string_view, std::size_t start, std::size_t end) {
-    if (!after_key) {
-      spaces += end - start;
-      after_blank = true;
-    }
+    spaces += end - start;
+    after_blank = true;
   }
   // Where a CR and its LF come in two pieces, the CR is told, then the LF alone.
   void on_line_feed(std::string_view, bool after_cr, bool between) {
@@ -52,31 +48,24 @@ struct Recorder {
     }
     say(std::string(after_cr ? "crlf" : "lf") + (between ? " between" : ""));
     after_blank = true;
-    after_key = false;
   }
   void on_carriage_return() {
     say("cr");
     after_blank = true;
-    after_key = false;
   }
   void on_token_after_blanks(std::string_view, std::size_t at) {
-    if (after_blank && !after_key) {
+    if (after_blank) {
       say("token " + place(at));
     }
   }
-  void on_open(bool object) {
-    say(object ? "{" : "[");
-    after_key = false;
-  }
+  void on_open(bool object) { say(object ? "{" : "["); }
   void on_close(std::size_t at, bool object) { say((object ? "}" : "]") + place(at)); }
   void on_key_start(std::size_t at) { say("key start " + place(at)); }
   void on_key(std::size_t after, std::string_view key, bool cut) {
     say("key " + text_of(key, cut) + place(after));
-    after_key = true;
   }
   void on_member_string(std::size_t after, std::string_view value, bool cut) {
     say("member " + text_of(value, cut) + place(after));
-    after_key = false;
   }
   void on_other_string(std::size_t after, std::string_view value, bool cut) {
     say("string " + text_of(value, cut) + place(after));
@@ -96,12 +85,12 @@ Reading read_grammar(std::string_view text, std::vector<std::size_t> cuts) {
   cuts.push_back(text.size());
   std::size_t start = 0;
   for (const std::size_t cut : cuts) {
-    const std::size_t refused =
-        read_json_grammar(grammar, recorder, text.substr(start, cut - start));
-    if (refused != std::string_view::npos) {
-      reading.refused = start + refused;
+    const Stop stop = read_json_grammar(grammar, recorder, text.substr(start, cut - start));
+    if (stop.refused) {
+      reading.refused = start + stop.at;
       break;
     }
+    EXPECT_EQ(stop.at, cut - start);
     recorder.offset += cut - start;
     start = cut;
   }
@@ -132,9 +121,7 @@ TEST(JsonGrammar, TellsEachEventAtItsPlace) {
       "lf between",
       "spaces 1",
       "token @39",
-      "spaces 1",
-      "token @41",
-      "[",
+      "[",                  // the space right after the colon is not told
       "string 'a\\tb'@48",  // as written
       "spaces 1",
       "token @50",
@@ -177,6 +164,9 @@ TEST(JsonGrammar, TellsTheSameWhereverTheReadsEnd) {
       "[tru]",                             // a word cut short: refused
       "{\"mac\": \"9c:60:35:2c:58:58\"]",  // the wrong bracket: refused
       "12",                                // a number at the top, ended by the input's end
+      // Spaces right after a colon are told to no one, wherever a read ends among them, but
+      // those between a key and its colon are, and those on the lines after the colon.
+      "{\"a\" \t:  \t\"b\", \"c\":   \r\n   \"d\", \"e\":  \r \t7, \"f\":\n\n  [ 1 ]}",
   };
   for (const std::string& text : texts) {
     const Reading whole = read_grammar(text, {});
