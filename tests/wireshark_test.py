@@ -159,6 +159,23 @@ result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin,
                          "-e", "_ws.col.Info"], capture_output=True, text=True, env=environment)
 if "[N0CALL-7 port 2, QST (broadcast), N0CALL-7 port 2]" not in result.stdout.splitlines()[0]:
     failures.append("the Info column of frame 1: %s" % result.stdout.splitlines()[0])
+# ... and so does tshark's summary, for which Wireshark builds no tree at all.
+result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin],
+                        capture_output=True, text=True, env=environment)
+summary = result.stdout.splitlines()
+if len(summary) != len(frames) or "[N0CALL-7 port 2, QST (broadcast), N0CALL-7 port 2]" \
+        not in summary[0] or "[BBS" in summary[3] or "[" in summary[4]:
+    failures.append("the summary: %s" % summary)
+
+# An ARP packet behind VLAN tags (802.1Q, and 802.1ad outside it) names its sender and target.
+tagged = pcap("tagged.pcap", 1, [
+    ethernet(qst, k1abc, 0x88A8, struct.pack("!HH", 5, 0x8100) + struct.pack("!HH", 7, 0x0806) +
+             arp(1, k1abc, ip_b, n0call, ip_a))])
+names = dict(zip(addresses, named(addresses, False)))
+wanted = [names[k1abc], names[qst], names[k1abc], names[n0call]]
+got = tshark(tagged)
+if got != [wanted + [",".join(station_of(w) for w in wanted)]]:
+    failures.append("a tagged ARP packet: %s, not %s" % (got, wanted))
 
 # Wireshark's own names for the addresses change nothing.
 with open(os.path.join(home, ".config", "wireshark", "ethers"), "w") as f:

@@ -30,12 +30,6 @@ proto.prefs.all = Pref.bool("Name every address the encoding can make", false,
 proto.prefs.list = Pref.string("The net's list", "",
   "A station list (CALLSIGN[-SSID] PORT IP-ADDRESS a line): its stations alone are named")
 
--- The addresses' bytes as the frame holds them, whatever Wireshark's name resolution shows.
-local eth_src = Field.new("eth.src")
-local eth_dst = Field.new("eth.dst")
-local arp_sender = Field.new("arp.src.hw_mac")
-local arp_target = Field.new("arp.dst.hw_mac")
-
 -- Space, 0-9 and A-Z: a character's position here is its 6-bit code.
 local alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
@@ -193,7 +187,8 @@ local function read_list(path)
   return listed
 end
 
--- Each address is decoded once: its text and station, or false for none.
+-- Each address is decoded once, by its six bytes: its text and station (none where it is not
+-- named), and the address as Wireshark holds it, to tell the frame's own link-layer addresses.
 local known = {}
 local listed = nil
 
@@ -202,49 +197,73 @@ function proto.prefs_changed()
   listed = read_list(proto.prefs.list)
 end
 
-local function station_of(field_info)
-  local bytes = field_info.range:raw()
+local hex_pairs = "%02x:%02x:%02x:%02x:%02x:%02x"
+
+local function entry_of(bytes)
   local entry = known[bytes]
   if entry == nil then
     local text, station
     if listed == nil or listed[bytes] then
       text, station = decode(bytes, proto.prefs.all or listed ~= nil)
     end
-    entry = text and { text = text, station = station } or false
+    entry = { text = text, station = station, address = Address.ether(hex_pairs:format(bytes:byte(1, 6))) }
     known[bytes] = entry
   end
-  return entry or nil
+  return entry
 end
 
--- Adds the station of one address to the frame's subtree (made with the first), and returns
--- the subtree and the Info note so far. Called a few times a frame, so it makes no closure
--- and no table.
-local function add(tree, subtree, note, field, field_info)
-  if field_info == nil then
+-- Adds the station of the six bytes at `offset` to the frame's subtree (made with the first;
+-- none where no tree is built), and returns the subtree and the Info note so far. Called a few
+-- times a frame, so it makes no closure and no table.
+local function add(tvb, tree, subtree, note, field, offset, entry)
+  if entry.text == nil then
     return subtree, note
   end
-  local entry = station_of(field_info)
-  if entry == nil then
-    return subtree, note
+  if tree ~= nil then
+    subtree = subtree or tree:add(proto)
+    local range = tvb(offset, 6)
+    subtree:add(field, range, entry.text)
+    subtree:add(field_station, range, entry.station)
   end
-  subtree = subtree or tree:add(proto)
-  local range = field_info.range
-  subtree:add(field, range, entry.text)
-  subtree:add(field_station, range, entry.station)
   return subtree, note and note .. ", " .. entry.text or entry.text
 end
 
-function proto.dissector(_, pinfo, tree)
-  local source = eth_src()
-  if source == nil then
+-- The hardware types whose ARP addresses are Ethernet's: Ethernet and IEEE 802.
+local ethernet_hardware = { ["\0\1"] = true, ["\0\6"] = true }
+local vlan_tags = { ["\129\0"] = true, ["\136\168"] = true } -- 0x8100, 0x88A8
+
+-- The addresses are read from the frame's bytes, with no field asked for: asking for one makes
+-- Wireshark build it in every frame. A frame's first 14 bytes are its Ethernet header where
+-- its link layer's own addresses are the ones there.
+function proto.dissector(tvb, pinfo, tree)
+  local length = tvb:len()
+  if length < 14 then
+    return
+  end
+  local destination = entry_of(tvb:raw(0, 6))
+  local source = entry_of(tvb:raw(6, 6))
+  if pinfo.dl_src ~= source.address or pinfo.dl_dst ~= destination.address then
     return -- not an Ethernet frame
   end
-  local subtree, note = add(tree, nil, nil, field_src, source)
-  subtree, note = add(tree, subtree, note, field_dst, eth_dst())
-  local sender = arp_sender()
-  if sender ~= nil then
-    subtree, note = add(tree, subtree, note, field_arp_src, sender)
-    subtree, note = add(tree, subtree, note, field_arp_dst, arp_target())
+  if tree.text == nil then
+    tree = nil -- no tree is built (no filter, no field asked for): the Info column alone
+  end
+  local subtree, note = add(tvb, tree, nil, nil, field_src, 6, source)
+  subtree, note = add(tvb, tree, subtree, note, field_dst, 0, destination)
+  -- An ARP packet with Ethernet addresses, right after the header or VLAN tags.
+  local at = 12
+  while length >= at + 4 and vlan_tags[tvb:raw(at, 2)] do
+    at = at + 4
+  end
+  at = at + 2
+  if length >= at + 8 and tvb:raw(at - 2, 2) == "\8\6" and ethernet_hardware[tvb:raw(at, 2)]
+    and tvb:raw(at + 4, 1) == "\6" then
+    local target_at = at + 14 + tvb(at + 5, 1):uint()
+    if length >= target_at + 6 then
+      subtree, note = add(tvb, tree, subtree, note, field_arp_src, at + 8, entry_of(tvb:raw(at + 8, 6)))
+      subtree, note = add(tvb, tree, subtree, note, field_arp_dst, target_at,
+        entry_of(tvb:raw(target_at, 6)))
+    end
   end
   if note ~= nil then
     pinfo.cols.info:append(" [" .. note .. "]")
