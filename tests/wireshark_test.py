@@ -190,6 +190,11 @@ os.remove(os.path.join(home, ".config", "wireshark", "ethers"))
 raw = pcap("raw.pcap", 101, [ipv4_packet(ip_a, ip_b)])
 if tshark(raw) != [["", "", "", "", ""]]:
     failures.append("a raw IPv4 frame got %s" % tshark(raw))
+# Nor do Linux's cooked captures (tshark -i any), whose bytes 6-11 are the sender's address.
+cooked = pcap("cooked.pcap", 113, [struct.pack("!HHH", 0, 1, 6) + mac(n0call) + bytes(2) +
+                                   struct.pack("!H", 0x0806) + arp(1, n0call, ip_a, zero, ip_b)])
+if tshark(cooked) != [["", "", "", "", ""]]:
+    failures.append("a cooked frame got %s" % tshark(cooked))
 
 # The decoder: every SSID and port, every callsign length, and addresses of no station.
 callsigns = ["K", "K1", "1A", "K1A", "G4AB", "N0CAL", "N0CALL", "ABCDEF", "2E0ABC", "AB",

@@ -188,7 +188,7 @@ local function read_list(path)
 end
 
 -- Each address is decoded once, by its six bytes: its text and station (none where it is not
--- named), and the address as Wireshark holds it, to tell the frame's own link-layer addresses.
+-- named), and the address as Wireshark holds it, to tell a frame's own link-layer address.
 local known = {}
 local listed = nil
 
@@ -213,14 +213,16 @@ local function entry_of(bytes)
 end
 
 -- Adds the station of the six bytes at `offset` to the frame's subtree (made with the first;
--- none where no tree is built), and returns the subtree and the Info note so far. Called a few
--- times a frame, so it makes no closure and no table.
+-- none where Wireshark builds no tree), and returns the subtree and the Info note so far.
+-- Called a few times a frame, so it makes no closure and no table.
 local function add(tvb, tree, subtree, note, field, offset, entry)
   if entry.text == nil then
     return subtree, note
   end
-  if tree ~= nil then
-    subtree = subtree or tree:add(proto)
+  if subtree == nil and tree.text ~= nil then -- a tree is built: a filter or a field wants it
+    subtree = tree:add(proto)
+  end
+  if subtree ~= nil then
     local range = tvb(offset, 6)
     subtree:add(field, range, entry.text)
     subtree:add(field_station, range, entry.station)
@@ -234,29 +236,27 @@ local vlan_tags = { ["\129\0"] = true, ["\136\168"] = true } -- 0x8100, 0x88A8
 
 -- The addresses are read from the frame's bytes, with no field asked for: asking for one makes
 -- Wireshark build it in every frame. A frame's first 14 bytes are its Ethernet header where
--- its link layer's own addresses are the ones there.
+-- its link layer's destination is the one there: no other link layer puts its destination
+-- first (Linux's cooked captures put their source at bytes 6-11, and have no destination).
 function proto.dissector(tvb, pinfo, tree)
   local length = tvb:len()
   if length < 14 then
     return
   end
-  local destination = entry_of(tvb:raw(0, 6))
-  local source = entry_of(tvb:raw(6, 6))
-  if pinfo.dl_src ~= source.address or pinfo.dl_dst ~= destination.address then
+  local header = tvb:raw(0, 14)
+  local destination = entry_of(header:sub(1, 6))
+  local source = entry_of(header:sub(7, 12))
+  if pinfo.dl_dst ~= destination.address then
     return -- not an Ethernet frame
-  end
-  if tree.text == nil then
-    tree = nil -- no tree is built (no filter, no field asked for): the Info column alone
   end
   local subtree, note = add(tvb, tree, nil, nil, field_src, 6, source)
   subtree, note = add(tvb, tree, subtree, note, field_dst, 0, destination)
   -- An ARP packet with Ethernet addresses, right after the header or VLAN tags.
-  local at = 12
-  while length >= at + 4 and vlan_tags[tvb:raw(at, 2)] do
-    at = at + 4
+  local kind, at = header:sub(13, 14), 14
+  while vlan_tags[kind] and length >= at + 4 do
+    kind, at = tvb:raw(at + 2, 2), at + 4
   end
-  at = at + 2
-  if length >= at + 8 and tvb:raw(at - 2, 2) == "\8\6" and ethernet_hardware[tvb:raw(at, 2)]
+  if kind == "\8\6" and length >= at + 8 and ethernet_hardware[tvb:raw(at, 2)]
     and tvb:raw(at + 4, 1) == "\6" then
     local target_at = at + 14 + tvb(at + 5, 1):uint()
     if length >= target_at + 6 then
