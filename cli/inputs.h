@@ -9,9 +9,10 @@
 #include "cli/diagnostics.h"
 #include "cli/streams.h"
 
-// Opens each FILE operand in turn and hands it to `read`, which returns false, with the reason
-// in errno, when the input could not be read to its end. Each input that fails is reported as
-// "PROGRAM: FILE: REASON" and the others are still read. Returns whether every one was read.
+// Opens each FILE operand in turn and hands it to `read` with its name, which returns false,
+// with the reason in errno, when the input could not be read to its end. Each input that fails is
+// reported as "PROGRAM: FILE: REASON" and the others are still read. Returns whether every one was
+// read.
 template <typename Read>
 bool read_inputs(const char* program, const Operands& operands, Read read) {
   bool all_read = true;
@@ -19,7 +20,7 @@ bool read_inputs(const char* program, const Operands& operands, Read read) {
     InputFile file;
     const char* const name = operands.names[i];
     const bool opened = open_input(name, file);
-    if (!opened || !read(file)) {
+    if (!opened || !read(file, name)) {
       report_file_error(program, name, errno);
       all_read = false;
     }

@@ -9,7 +9,6 @@
 
 #include "batch/list/list_file.h"
 #include "cli/command_line.h"
-#include "cli/diagnostics.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
 #include "lookup/listed_stations.h"
@@ -50,20 +49,12 @@ bool read_lists(const std::vector<const char*>& names, InputBuffer& buffer,
                 ListedStations& listed) {
   StationList list;
   list.report = report_wrong_line;
-  bool all_read = true;
-  for (const char* const name : names) {
-    InputFile file;
-    bool read = false;
-    if (open_input(name, file)) {
-      std::uint32_t input = 0;
-      read = read_list_file(list, file, name, buffer, input);
-      close_input(file);
-    }
-    if (!read) {
-      report_file_error(kProgram.name, name, errno);
-      all_read = false;
-    }
-  }
+  const Operands operands{names.data(), static_cast<int>(names.size())};
+  const bool all_read =
+      read_inputs(kProgram.name, operands, [&](InputFile& file, const char* name) {
+        std::uint32_t input = 0;
+        return read_list_file(list, file, name, buffer, input);
+      });
   for (const StationEntry& entry : list.entries) {
     listed.add(entry.hardware_address);
   }
@@ -117,7 +108,7 @@ int main(int argc, char** argv) {
   const Operands operands = input_operands(argc, argv);
   std::string out;
   const bool all_read =
-      read_inputs(kProgram.name, operands, [&buffer, &lookup, &out](InputFile& file) {
+      read_inputs(kProgram.name, operands, [&buffer, &lookup, &out](InputFile& file, const char*) {
         return pass_through(file, buffer, lookup, out);
       });
   out.clear();

@@ -35,6 +35,15 @@ void append_address(const FormSettings& settings, const StationEntry& entry, std
   append_address(entry.hardware_address, settings.address, out);
 }
 
+// The hardware address after `before` where entries are added; a removal names none.
+void append_address_if_adding(const FormSettings& settings, const StationEntry& entry,
+                              std::string_view before, std::string& out) {
+  if (!settings.delete_entries) {
+    out += before;
+    append_address(settings, entry, out);
+  }
+}
+
 // The station as an operator names it: "N0CALL-7 port 2", "QST (broadcast)".
 void append_station_text(const StationEntry& entry, std::string& out) {
   Station station;
@@ -73,10 +82,7 @@ void append_entry_name(const StationEntry& entry, std::string& out) {
 void arp_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
   out += s.delete_entries ? "ARP -d " : "ARP -s ";
   append_ip(entry, out);
-  if (!s.delete_entries) {
-    out += ' ';
-    append_address(s, entry, out);
-  }
+  append_address_if_adding(s, entry, " ", out);
   if (s.interface_address != nullptr) {
     out += ' ';
     out += s.interface_address;
@@ -87,10 +93,7 @@ void arp_station(const FormSettings& s, const StationEntry& entry, std::string& 
 void ip_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
   out += s.delete_entries ? "ip neigh del " : "ip neigh replace ";
   append_ip(entry, out);
-  if (!s.delete_entries) {
-    out += " lladdr ";
-    append_address(s, entry, out);
-  }
+  append_address_if_adding(s, entry, " lladdr ", out);
   out += " dev ";
   out += s.device;
   out += s.delete_entries ? "\n" : " nud permanent\n";
@@ -100,10 +103,7 @@ void ip_station(const FormSettings& s, const StationEntry& entry, std::string& o
 void ip_batch_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
   out += s.delete_entries ? "neigh flush to " : "neigh replace ";
   append_ip(entry, out);
-  if (!s.delete_entries) {
-    out += " lladdr ";
-    append_address(s, entry, out);
-  }
+  append_address_if_adding(s, entry, " lladdr ", out);
   out += " dev ";
   out += s.device;
   out += " nud permanent # ";
@@ -118,10 +118,7 @@ void netsh_station(const FormSettings& s, const StationEntry& entry, std::string
   out += s.device;
   out += ' ';
   append_ip(entry, out);
-  if (!s.delete_entries) {
-    out += ' ';
-    append_address(s, entry, out);
-  }
+  append_address_if_adding(s, entry, " ", out);
   out += '\n';
 }
 
@@ -218,10 +215,7 @@ void vyos_station(const FormSettings& s, const StationEntry& entry, std::string&
   out += s.device;
   out += " address ";
   append_ip(entry, out);
-  if (!s.delete_entries) {
-    out += " mac ";
-    append_address(s, entry, out);
-  }
+  append_address_if_adding(s, entry, " mac ", out);
   out += '\n';
 }
 
