@@ -61,6 +61,38 @@ def show(device="radio0"):
     sys.stdout.flush()
 
 
+# Entries of others that an address change flushes and that must come back exactly: a gateway's,
+# one of another protocol, one learned by another (extern_learn, a router), a NOARP one, an
+# IPv6 one.
+OTHERS = [
+    ["44.131.1.1", "lladdr", "00:11:22:33:44:55", "nud", "permanent"],
+    ["44.131.1.2", "lladdr", "00:11:22:33:44:56", "nud", "permanent", "proto", "static"],
+    ["44.131.1.3", "lladdr", "00:11:22:33:44:57", "nud", "permanent", "extern_learn", "router"],
+    ["44.131.1.4", "lladdr", "00:11:22:33:44:58", "nud", "noarp"],
+    ["fe80::1", "lladdr", "00:11:22:33:44:59", "nud", "permanent"],
+]
+
+
+def add_others(device="radio0"):
+    for entry in OTHERS:
+        ip("neigh", "replace", *entry, "dev", device)
+
+
+def others(device="radio0"):
+    """Every entry not ours that outlives its device's flushes, as `ip -d` shows it; not the
+    kernel's own NOARP entries of group addresses (IPv6 multicast), which it makes again."""
+    return sorted(json.dumps(e, sort_keys=True)
+                  for family in ("-4", "-6")
+                  for e in ip_json(family, "-d", "neigh", "show", "dev", device, "nud", "all")
+                  if e.get("protocol") != "44" and ("PERMANENT" in e["state"] or
+                  ("NOARP" in e["state"] and int(e.get("lladdr", "0")[:2], 16) & 1 == 0)))
+
+
+def show_others(device="radio0"):
+    print("entries of others:", len(others(device)))
+    sys.stdout.flush()
+
+
 def wait_for(condition, what):
     deadline = time.monotonic() + WAIT
     while not condition():
@@ -69,12 +101,13 @@ def wait_for(condition, what):
         time.sleep(0.01)
 
 
-def open_tap(name):
+def open_tap(name, address="44.131.91.3/24"):
     """A TAP device that lives as long as this descriptor, as a modem program's does."""
     descriptor = os.open("/dev/net/tun", os.O_RDWR | os.O_NONBLOCK)
     fcntl.ioctl(descriptor, TUNSETIFF, struct.pack("16sH", name.encode(), IFF_TAP | IFF_NO_PI))
     ip("link", "set", name, "up")
-    ip("addr", "add", "44.131.91.3/24", "dev", name)
+    if address is not None:
+        ip("addr", "add", address, "dev", name)
     return descriptor
 
 
@@ -158,10 +191,18 @@ ip("addr", "add", "10.9.9.9/24", "dev", "radio0")
 step("no line is the device's")
 run("--apply", "--device=radio0", "net.txt")
 show()
-step("its line gives the device its address, and no entry")
+step("its line gives the device its address, and no entry; the entries of others stay")
+ip("neigh", "replace", "44.131.91.3", "lladdr", "8e:68:88:8d:90:00", "dev", "radio0", "nud",
+   "permanent", "proto", "44")
+add_others()
+before = others()
 ip("addr", "add", "44.131.91.3/24", "dev", "radio0")
+run("--apply", "--dry-run", "--device=radio0", "net.txt")
 run("--apply", "--device=radio0", "net.txt")
 show()
+print("entries of others as they were:", others() == before)
+for entry in OTHERS:
+    ip("neigh", "del", entry[0], "dev", "radio0")
 step("again")
 run("--apply", "--device=radio0", "net.txt")
 step("export")
@@ -218,6 +259,30 @@ try:
     wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and table() == whole,
              "the address and the entries")
     exchange_frames(tap)
+    step("made again with no IPv4 address yet, under --watch")
+    # A modem program's device comes up with an address of its own, and its IPv4 address later:
+    # the device is the station it was at once.
+    os.close(tap)
+    wait_for(lambda: any(line in gone for line in open("watch.out")), "the device to go")
+    tap = open_tap("radio0", None)
+    wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and table() == whole,
+             "the address and the entries before the IPv4 address")
+    ip("addr", "add", "44.131.91.3/24", "dev", "radio0")
+    exchange_frames(tap)
+    step("a watch's first round keeps the entries of others")
+    watcher.terminate()
+    print("watch exit", watcher.wait(timeout=WAIT))
+    ip("link", "set", "radio0", "address", "02:00:00:00:00:01")
+    add_others()
+    before = others()
+    with open("watch.out", "a") as out, open("watch.err", "a") as err:
+        watcher = subprocess.Popen([BATCH, "--apply", "--watch", "--device=radio0", "-"],
+                                   stdin=open("net.txt"), stdout=out, stderr=err)
+    wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and len(table()) == 2 + len(OTHERS) - 1,
+             "the address and the entries")
+    print("entries of others as they were:", others() == before)
+    for entry in OTHERS:
+        ip("neigh", "del", entry[0], "dev", "radio0")
     step("the address changed by hand, under --watch")
     ip("link", "set", "radio0", "address", "02:00:00:00:00:01")
     wait_for(lambda: link_address() == "8e:68:88:8d:90:00" and table() == whole,

@@ -41,9 +41,39 @@ TEST(OwnStation, IsTheLineOfADeviceAddressOrTheNamedStation) {
     std::vector<std::size_t> own_lines;
     const char* fault;  // for the others
   } cases[] = {
-      {"no address of the device listed", {ip(9), 0x0A000001}, nullptr, Outcome::kNone, "", {}, ""},
+      {"no address of the device listed",
+       {ip(9), 0x0A000001},
+       nullptr,
+       Outcome::kUnlisted,
+       "",
+       {},
+       "radio0: 44.131.91.9 and 10.0.0.1 are in no line of the list; its address stays "
+       "02:00:00:00:00:01, and no station's frames reach it"},
+      {"one address not listed",
+       {ip(9)},
+       nullptr,
+       Outcome::kUnlisted,
+       "",
+       {},
+       "radio0: 44.131.91.9 is in no line of the list; its address stays 02:00:00:00:00:01, "
+       "and no station's frames reach it"},
       {"no address at all", {}, nullptr, Outcome::kNone, "", {}, ""},
       {"one line", {0x0A000001, ip(3)}, nullptr, Outcome::kFound, "8e:68:88:8d:90:00", {1}, ""},
+      // Every line of the station is the device's, whichever of its addresses the device has.
+      {"one line of a station of two",
+       {ip(2)},
+       nullptr,
+       Outcome::kFound,
+       "9c:60:37:2e:5a:58",
+       {0, 3},
+       ""},
+      {"the broadcast beside a station",
+       {ip(255), ip(3)},
+       nullptr,
+       Outcome::kFound,
+       "8e:68:88:8d:90:00",
+       {1, 2},
+       "net.txt:3: QST is the broadcast, never radio0's own address; the line is passed over"},
       {"two lines of one station",
        {ip(4), ip(2)},
        nullptr,
@@ -74,6 +104,9 @@ TEST(OwnStation, IsTheLineOfADeviceAddressOrTheNamedStation) {
        {2},
        "net.txt:3: QST is the broadcast, never radio0's own address"},
       {"named, no line", {}, "K1ABC 1", Outcome::kFound, "96:62:2c:30:34:00", {}, ""},
+      {"named, with lines", {}, "N0CALL-7 2", Outcome::kFound, "9c:60:37:2e:5a:58", {0, 3}, ""},
+      {"named the broadcast", {}, "QST 1", Outcome::kGroupAddress, "", {}, 
+       "QST is the broadcast, never radio0's own address"},
       // The named station comes first; the device's lines still get no entry.
       {"named over a line", {ip(3)}, "K1ABC 1", Outcome::kFound, "96:62:2c:30:34:00", {1}, ""},
       {"named over two stations",
@@ -91,20 +124,25 @@ TEST(OwnStation, IsTheLineOfADeviceAddressOrTheNamedStation) {
     const OwnStation own = find_own_station(list, c.device_addresses, named);
     EXPECT_EQ(own.outcome, c.outcome) << c.name;
     EXPECT_EQ(own.own_lines, c.own_lines) << c.name;
+    const HardwareAddress current = {0x02, 0, 0, 0, 0, 0x01};
     if (c.outcome == Outcome::kFound) {
       EXPECT_STREQ(format_hardware_address(own.address).data(), c.address) << c.name;
-    } else if (c.outcome != Outcome::kNone) {
+    }
+    if (c.outcome == Outcome::kTwoStations || c.outcome == Outcome::kGroupAddress) {
       EXPECT_EQ(own_station_fault(list, own, "radio0"), c.fault) << c.name;
+    } else {
+      EXPECT_EQ(own_station_note(list, own, "radio0", current), c.fault) << c.name;
     }
   }
 }
 
-// The device's own lines get no entry, and with --prune an entry of theirs is not removed
-// either: it is the list's.
+// The device's own lines get no entry: applying, an entry of ours at one of them is removed,
+// with --prune or without; one of another's is left alone, and deleting leaves both.
 TEST(OwnStation, LinesArePassedOverByThePlan) {
   const StationList list = list_of(kNet);
   const std::vector<NeighbourEntry> table = {
       {ip(3), station("G4XYZ 3"), true, kPermanentState, true},
+      {ip(2), station("G4XYZ 3"), true, kPermanentState, false},
       {ip(9), station("K1ABC 1"), true, kPermanentState, true},
   };
   for (const TableMode mode : {TableMode::kApply, TableMode::kDelete}) {
@@ -114,8 +152,9 @@ TEST(OwnStation, LinesArePassedOverByThePlan) {
       changes += std::to_string(static_cast<int>(change.kind)) + " " +
                  std::to_string(change.ip_address & 0xFF) + "\n";
     }
-    // Applying: QST and the second N0CALL-7 added, K1ABC pruned; deleting: K1ABC pruned alone.
-    EXPECT_EQ(changes, mode == TableMode::kApply ? "0 255\n0 4\n2 9\n" : "2 9\n");
+    // Applying: the own G4XYZ's entry of ours removed, QST and the second N0CALL-7 added,
+    // K1ABC pruned; deleting: K1ABC pruned alone.
+    EXPECT_EQ(changes, mode == TableMode::kApply ? "2 3\n0 255\n0 4\n2 9\n" : "2 9\n");
     EXPECT_EQ(plan.unchanged, 0u);
     EXPECT_EQ(plan.not_there, mode == TableMode::kApply ? 0u : 2u);
   }

@@ -14,6 +14,7 @@
 #include "encoding/address_text.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "text/counted.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -211,8 +212,8 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
       const TableError error = change_neighbour_entry(table, change);
       if (error.kind == TableError::Kind::kNoDevice) {
         // Every change left would fail alike: said once, and the round ends here.
-        std::fprintf(stderr, "%s: %s went away; %zu changes not made\n", program, device.c_str(),
-                     plan.changes.size() - i);
+        std::fprintf(stderr, "%s: %s went away; %s not made\n", program, device.c_str(),
+                     counted(plan.changes.size() - i, "change", "changes").c_str());
         memory.progressed = true;
         return RoundEnd::kNoDevice;
       }
@@ -314,10 +315,12 @@ bool prune_may_take(const char* program, const ApplySettings& settings, const St
 
 namespace {
 
-// The line that says the device's new address: "radio0: own address HW (N0CALL-7 port 2)".
-std::string own_address_line(const char* device, const HardwareAddress& address) {
-  std::string line =
-      quoted_file_name(device) + ": own address " + format_hardware_address(address).data();
+// The line that says the device's new address, and what of others' it put back:
+// "radio0: own address HW (N0CALL-7 port 2); 3 entries of others put back".
+std::string own_address_line(const ApplySettings& settings, const HardwareAddress& address,
+                             std::size_t others) {
+  std::string line = quoted_file_name(settings.device) + ": own address " +
+                     format_hardware_address(address).data();
   Station station;
   if (decode_hardware_address(address, station)) {
     char text[kStationTextCapacity];
@@ -325,15 +328,47 @@ std::string own_address_line(const char* device, const HardwareAddress& address)
     line.append(text, write_station_text(station, text));
     line += ')';
   }
+  if (others > 0) {
+    line += "; " + counted(others, "entry", "entries") + " of others " +
+            (settings.dry_run ? "to put back" : "put back");
+  }
   return line + '\n';
 }
+
+// Says what the round has to say of the device's own station, once for as long as it stays.
+void say_of_own_station(const std::string& text, RoundMemory& memory) {
+  if (memory.own_fault_said != text) {
+    if (!text.empty()) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      memory.progressed = true;
+    }
+    memory.own_fault_said = text;
+  }
+}
+
+// The device's address changed, and with it its tables flushed: the entries of others it held
+// go back as they were. Says each that could not.
+void put_back_others(const char* program, const char* device, NeighbourTable* table,
+                     const std::vector<OthersEntry>& others) {
+  for (const OthersEntry& entry : others) {
+    if (const TableError error = put_back_entry(table, entry)) {
+      std::fprintf(stderr, "%s: cannot put back %s on %s: %s\n", program, entry.address.c_str(),
+                   quoted_file_name(device).c_str(), error.text.c_str());
+    }
+  }
+}
+
+// A change of the device's address in this round, and the table as it stood before it.
+struct AddressChange {
+  bool made = false;
+  std::vector<NeighbourEntry> table_before;
+};
 
 // The device's own station worked out, and its address given to the device where it has
 // another. Returns kDone, or how the round ends; `own` gets the lines that are the device's.
 RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
                           const StationList& list, NeighbourTable* table, RoundMemory& memory,
-                          ChangesTold& changes, OwnStation& own, bool& address_changed) {
-  address_changed = false;
+                          ChangesTold& changes, OwnStation& own, AddressChange& address_change) {
   const std::string device = quoted_file_name(settings.device);
   std::vector<std::uint32_t> device_addresses;
   if (const TableError error = read_device_ipv4_addresses(table, device_addresses)) {
@@ -341,29 +376,59 @@ RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
                  device.c_str(), error.text.c_str());
     return RoundEnd::kUnread;
   }
-  own = find_own_station(list, device_addresses, settings.station);
-  if (own.outcome == OwnStation::Outcome::kNone) {
-    memory.own_fault_said.clear();
+  // A device made again (a modem program restarted) is the station it was at once, before
+  // its IPv4 address comes back.
+  std::optional<HardwareAddress> named = settings.station;
+  if (!named.has_value() && device_addresses.empty()) {
+    named = memory.last_own;
+  }
+  own = find_own_station(list, device_addresses, named);
+  const HardwareAddress current = neighbour_table_device_address(table);
+  switch (own.outcome) {
+    case OwnStation::Outcome::kNone:
+      say_of_own_station("", memory);
+      return RoundEnd::kDone;
+    case OwnStation::Outcome::kUnlisted:
+      memory.last_own.reset();
+      say_of_own_station(own_station_note(list, own, settings.device, current), memory);
+      return RoundEnd::kDone;
+    case OwnStation::Outcome::kTwoStations:
+    case OwnStation::Outcome::kGroupAddress:
+      say_of_own_station(own_station_fault(list, own, settings.device), memory);
+      return RoundEnd::kFailures;
+    case OwnStation::Outcome::kFound:
+      break;
+  }
+  memory.last_own = own.address;
+  say_of_own_station(own_station_note(list, own, settings.device, current), memory);
+  if (current == own.address) {
     return RoundEnd::kDone;
   }
-  if (own.outcome != OwnStation::Outcome::kFound) {
-    std::string fault = own_station_fault(list, own, settings.device);
-    if (memory.own_fault_said != fault) {
-      std::fprintf(stderr, "%s\n", fault.c_str());
-      memory.progressed = true;
-    }
-    memory.own_fault_said = std::move(fault);
-    return RoundEnd::kFailures;
+  const RefusedAddress attempt{own.address, neighbour_table_device_index(table), current};
+  if (memory.refused == attempt) {
+    return RoundEnd::kFailures;  // refused already, and nothing of the device changed since
   }
-  memory.own_fault_said.clear();
-  if (neighbour_table_device_address(table) == own.address) {
-    return RoundEnd::kDone;
+  // The tables as they stand cost two dumps, made only when the address is to change.
+  std::vector<OthersEntry> others;
+  TableError unread = read_others_entries(table, others);
+  if (!unread) {
+    unread = read_neighbour_table(table, address_change.table_before);
+  }
+  if (unread) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), unread.text.c_str());
+    return unread.kind == TableError::Kind::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
   }
   changes.begin();
-  address_changed = true;
+  address_change.made = true;
+  memory.progressed = true;
   if (!settings.dry_run) {
-    if (const TableError error = set_device_address(table, own.address)) {
-      memory.progressed = true;
+    const TableError error = set_device_address(table, own.address);
+    // Even a refusal may come after the link went down and up again, which flushes too.
+    if (error.kind != TableError::Kind::kNoDevice) {
+      put_back_others(program, settings.device, table, others);
+    }
+    if (error) {
+      address_change.made = false;
       if (error.kind == TableError::Kind::kNoDevice) {
         std::fprintf(stderr, "%s: %s went away\n", program, device.c_str());
         return RoundEnd::kNoDevice;
@@ -371,13 +436,15 @@ RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
       std::fprintf(stderr, "%s: cannot give %s the address %s: %s%s\n", program, device.c_str(),
                    format_hardware_address(own.address).data(), error.text.c_str(),
                    error.kind == TableError::Kind::kNoPermission ? " (run as root)" : "");
-      address_changed = false;
-      return error.kind == TableError::Kind::kNoPermission ? RoundEnd::kNotPermitted
-                                                           : RoundEnd::kFailures;
+      if (error.kind == TableError::Kind::kNoPermission) {
+        return RoundEnd::kNotPermitted;
+      }
+      memory.refused = attempt;
+      return RoundEnd::kFailures;
     }
   }
-  memory.progressed = true;
-  say(own_address_line(settings.device, own.address));
+  memory.refused.reset();
+  say(own_address_line(settings, own.address, others.size()));
   return RoundEnd::kDone;
 }
 
@@ -415,11 +482,11 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
   device_index = neighbour_table_device_index(table.get());
   ChangesTold changes(memory);
   OwnStation own;
-  bool address_changed = false;
+  AddressChange address_change;
   // --delete leaves the device's own address alone.
   RoundEnd end = settings.mode == TableMode::kApply
                      ? keep_own_address(program, settings, list, table.get(), memory, changes, own,
-                                        address_changed)
+                                        address_change)
                      : RoundEnd::kDone;
   if (end == RoundEnd::kNoDevice || end == RoundEnd::kNotPermitted || end == RoundEnd::kUnread) {
     return end;
@@ -427,14 +494,22 @@ RoundEnd apply_round(const char* program, const ApplySettings& settings, const S
   std::vector<NeighbourEntry> entries;
   // A new address flushed the device's entries: a dry run plans against the table as the
   // kernel would leave it, empty.
-  if (!(address_changed && settings.dry_run)) {
+  if (!(address_change.made && settings.dry_run)) {
     if (const TableError error = read_neighbour_table(table.get(), entries)) {
       std::fprintf(stderr, "%s: %s: %s\n", program, device.c_str(), error.text.c_str());
       return error.kind == TableError::Kind::kNoDevice ? RoundEnd::kNoDevice : RoundEnd::kUnread;
     }
   }
-  const TablePlan plan =
-      plan_table_changes(list, entries, settings.mode, settings.prune, own.own_lines);
+  TablePlan plan = plan_table_changes(list, entries, settings.mode, settings.prune, own.own_lines);
+  if (address_change.made) {
+    // An entry of ours for the device's own line went with the flush: it is said as removed,
+    // first, as a round that found it without the flush would remove it.
+    TablePlan before =
+        plan_table_changes(list, address_change.table_before, settings.mode, false, own.own_lines);
+    std::erase_if(before.changes,
+                  [](const TableChange& change) { return change.kind != ChangeKind::kRemove; });
+    plan.changes.insert(plan.changes.begin(), before.changes.begin(), before.changes.end());
+  }
   if (!plan.changes.empty()) {
     changes.begin();
   } else {

@@ -59,6 +59,15 @@ struct FailedChange {
   }
 };
 
+// A change of the device's own address that the kernel refused, with the device as it stood:
+// it is not tried again while the device stays so.
+struct RefusedAddress {
+  HardwareAddress wanted;
+  int device_index;
+  HardwareAddress device_had;
+  bool operator==(const RefusedAddress&) const = default;
+};
+
 // What one round leaves for the next, and tells its caller. A watch keeps it from round to
 // round; a one-shot apply has one round.
 struct RoundMemory {
@@ -69,6 +78,9 @@ struct RoundMemory {
   // device's own station, and the changes that failed (sorted by address).
   std::string own_fault_said;
   std::vector<FailedChange> failed;
+  std::optional<RefusedAddress> refused;
+  // The station the device last was, which a device made again under the name is at once.
+  std::optional<HardwareAddress> last_own;
   // Set by the round.
   bool changed = false;     // it had changes to make
   bool progressed = false;  // a change was made, or failed as none had before

@@ -56,6 +56,20 @@ TableError read_device_ipv4_addresses(NeighbourTable* table, std::vector<std::ui
 // the link is up has its link taken down for it and brought up again.
 TableError set_device_address(NeighbourTable* table, const HardwareAddress& address);
 
+// The entries of others that a change of the device's address flushes for good (the kernel
+// empties a device's IPv4 and IPv6 tables when its address changes, or its link goes down):
+// every PERMANENT or NOARP entry not ours, each as the kernel holds it (state, flags such as
+// router or extern_learn, protocol), so that it is put back exactly. Dynamic entries are the
+// kernel's to learn again.
+struct OthersEntry {
+  std::string message;  // the kernel's RTM_NEWNEIGH, whole
+  std::string address;  // its IP address as text, for messages
+};
+TableError read_others_entries(NeighbourTable* table, std::vector<OthersEntry>& others);
+
+// Puts one back as it was, over whatever the kernel made for its address meanwhile.
+TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry);
+
 void close_neighbour_table(NeighbourTable* table);
 
 // What rtnetlink says of links, addresses and neighbours as it happens, for a watch on one

@@ -35,6 +35,10 @@ TableError read_device_ipv4_addresses(NeighbourTable*, std::vector<std::uint32_t
 
 TableError set_device_address(NeighbourTable*, const HardwareAddress&) { return missing(); }
 
+TableError read_others_entries(NeighbourTable*, std::vector<OthersEntry>&) { return missing(); }
+
+TableError put_back_entry(NeighbourTable*, const OthersEntry&) { return missing(); }
+
 void close_neighbour_table(NeighbourTable*) {}
 
 TableError open_table_events(TableEvents*& events) {

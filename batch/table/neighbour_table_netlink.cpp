@@ -10,7 +10,10 @@
 #include <netlink/route/rtnl.h>
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
+#include <memory>
 
 #include "batch/table/neighbour_table.h"
 #include "batch/table/netlink_messages.h"
@@ -92,9 +95,40 @@ int take_address_message(nl_msg* message, void* context) {
   return NL_OK;
 }
 
-// One dump of the kernel's `request` (RTM_GETNEIGH, RTM_GETADDR) for IPv4, each message
+struct CollectOthers {
+  int device_index;
+  HardwareAddress device_address;
+  std::vector<OthersEntry>* others;
+};
+
+// The IP address of an entry the caller has checked, as text.
+std::string entry_address_text(const nlmsghdr* message) {
+  auto* header = const_cast<nlmsghdr*>(message);
+  const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
+  nlattr* attributes[NDA_MAX + 1];
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (nlmsg_parse(header, sizeof(ndmsg), attributes, NDA_MAX, nullptr) >= 0 &&
+      attributes[NDA_DST] != nullptr &&
+      nla_len(attributes[NDA_DST]) == (neighbour->ndm_family == AF_INET ? 4 : 16)) {
+    inet_ntop(neighbour->ndm_family, nla_data(attributes[NDA_DST]), text, sizeof text);
+  }
+  return text;
+}
+
+int take_others_message(nl_msg* message, void* context) {
+  const CollectOthers& collect = *static_cast<const CollectOthers*>(context);
+  const nlmsghdr* header = nlmsg_hdr(message);
+  if (is_others_lasting_entry(header, collect.device_index, collect.device_address)) {
+    collect.others->push_back(
+        {std::string(reinterpret_cast<const char*>(header), header->nlmsg_len),
+         entry_address_text(header)});
+  }
+  return NL_OK;
+}
+
+// One dump of the kernel's `request` (RTM_GETNEIGH, RTM_GETADDR) for `family`, each message
 // handed to `take`, through libnl's own receiving path.
-int dump_ipv4(int request, nl_recvmsg_msg_cb_t take, void* context) {
+int dump(int request, int family, nl_recvmsg_msg_cb_t take, void* context) {
   nl_sock* socket = nl_socket_alloc();
   if (socket == nullptr) {
     return -NLE_NOMEM;
@@ -106,7 +140,7 @@ int dump_ipv4(int request, nl_recvmsg_msg_cb_t take, void* context) {
     result = nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take, context);
   }
   if (result >= 0) {
-    result = nl_rtgen_request(socket, request, AF_INET, NLM_F_DUMP);
+    result = nl_rtgen_request(socket, request, family, NLM_F_DUMP);
   }
   if (result >= 0) {
     result = nl_recvmsgs_default(socket);
@@ -178,6 +212,39 @@ std::optional<NeighbourEntry> read_neighbour_message(const nlmsghdr* message, in
   entry.ours = protocol != nullptr && nla_len(protocol) >= 1 &&
                nla_get_u8(const_cast<nlattr*>(protocol)) == kOurNeighbourProtocol;
   return entry;
+}
+
+bool is_others_lasting_entry(const nlmsghdr* message, int device_index,
+                             const HardwareAddress& device_address) {
+  auto* header = const_cast<nlmsghdr*>(message);
+  if (header->nlmsg_type != RTM_NEWNEIGH || !nlmsg_valid_hdr(header, sizeof(ndmsg))) {
+    return false;
+  }
+  const auto* neighbour = static_cast<const ndmsg*>(nlmsg_data(header));
+  nlattr* attributes[NDA_MAX + 1];
+  if ((neighbour->ndm_family != AF_INET && neighbour->ndm_family != AF_INET6) ||
+      neighbour->ndm_ifindex != device_index || (neighbour->ndm_flags & NTF_PROXY) != 0 ||
+      (neighbour->ndm_state & (NUD_PERMANENT | NUD_NOARP)) == 0 ||
+      nlmsg_parse(header, sizeof(ndmsg), attributes, NDA_MAX, nullptr) < 0 ||
+      attributes[NDA_DST] == nullptr) {
+    return false;
+  }
+  const nlattr* protocol = attributes[NDA_PROTOCOL];
+  if (protocol != nullptr && nla_len(protocol) >= 1 &&
+      nla_get_u8(const_cast<nlattr*>(protocol)) == kOurNeighbourProtocol) {
+    return false;  // ours: the list puts it back
+  }
+  if ((neighbour->ndm_state & NUD_PERMANENT) != 0) {
+    return true;
+  }
+  const nlattr* link_address = attributes[NDA_LLADDR];
+  if (link_address == nullptr ||
+      static_cast<std::size_t>(nla_len(link_address)) != kHardwareAddressLength) {
+    return false;
+  }
+  HardwareAddress address;
+  std::memcpy(address.data(), nla_data(link_address), kHardwareAddressLength);
+  return (address[0] & 1u) == 0 && address != device_address;
 }
 
 std::optional<std::uint32_t> read_address_message(const nlmsghdr* message, int device_index) {
@@ -287,7 +354,7 @@ TableError read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntr
   int result = -NLE_DUMP_INTR;
   for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
     entries.clear();
-    result = dump_ipv4(RTM_GETNEIGH, take_dump_message, &collect);
+    result = dump(RTM_GETNEIGH, AF_INET, take_dump_message, &collect);
   }
   return result_error(result);
 }
@@ -343,7 +410,7 @@ TableError read_device_ipv4_addresses(NeighbourTable* table,
                                       std::vector<std::uint32_t>& addresses) {
   addresses.clear();
   CollectAddresses collect{table->device_index, &addresses};
-  return result_error(dump_ipv4(RTM_GETADDR, take_address_message, &collect));
+  return result_error(dump(RTM_GETADDR, AF_INET, take_address_message, &collect));
 }
 
 TableError set_device_address(NeighbourTable* table, const HardwareAddress& address) {
@@ -365,6 +432,32 @@ TableError set_device_address(NeighbourTable* table, const HardwareAddress& addr
   nl_addr_put(link_address);
   if (result >= 0) {
     table->device_address = address;
+  }
+  return result_error(result);
+}
+
+TableError read_others_entries(NeighbourTable* table, std::vector<OthersEntry>& others) {
+  CollectOthers collect{table->device_index, table->device_address, &others};
+  int result = -NLE_DUMP_INTR;
+  for (int attempt = 0; attempt < kDumpAttempts && result == -NLE_DUMP_INTR; ++attempt) {
+    others.clear();
+    result = dump(RTM_GETNEIGH, AF_UNSPEC, take_others_message, &collect);
+  }
+  return result_error(result);
+}
+
+TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry) {
+  const auto* held = reinterpret_cast<const nlmsghdr*>(entry.message.data());
+  std::unique_ptr<nl_msg, decltype(&nlmsg_free)> message(
+      nlmsg_alloc_simple(RTM_NEWNEIGH, NLM_F_CREATE | NLM_F_REPLACE), nlmsg_free);
+  if (message == nullptr) {
+    return error_of(-NLE_NOMEM);
+  }
+  // The entry's own header and attributes, as the kernel gave them: it reads them as a request.
+  int result = nlmsg_append(message.get(), NLMSG_DATA(held), held->nlmsg_len - NLMSG_HDRLEN,
+                            NLMSG_ALIGNTO);
+  if (result >= 0) {
+    result = nl_send_sync(table->socket, message.release());  // which frees it
   }
   return result_error(result);
 }

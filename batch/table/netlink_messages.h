@@ -17,6 +17,14 @@
 // for a message of another kind, family or device, or one without a destination of 4 bytes.
 std::optional<NeighbourEntry> read_neighbour_message(const nlmsghdr* message, int device_index);
 
+// An RTM_NEWNEIGH of a dump (IPv4 or IPv6): whether it is an entry of the device numbered
+// `device_index`, whose hardware address is `device_address`, that is not ours and that a change
+// of the device's address would take with it for good: PERMANENT, or NOARP but for the
+// entries the kernel makes again by itself (a group address's, and on a link without ARP the
+// device's own).
+bool is_others_lasting_entry(const nlmsghdr* message, int device_index,
+                             const HardwareAddress& device_address);
+
 // An RTM_NEWADDR of a dump: an IPv4 address of the device numbered `device_index`.
 std::optional<std::uint32_t> read_address_message(const nlmsghdr* message, int device_index);
 

@@ -41,14 +41,19 @@ TablePlan plan_table_changes(const StationList& list, const std::vector<Neighbou
   const auto table_address = [&table](std::uint32_t entry) { return table[entry].ip_address; };
   auto next_passed = passed.begin();
   for (std::size_t number = 0; number < list.entries.size(); ++number) {
-    if (next_passed != passed.end() && *next_passed == number) {
-      ++next_passed;
-      continue;
-    }
     const StationEntry& station = list.entries[number];
     const long found = find_address(index, station.ip_address, table_address);
     const NeighbourEntry* const entry =
         found < 0 ? nullptr : &table[static_cast<std::size_t>(found)];
+    if (next_passed != passed.end() && *next_passed == number) {
+      ++next_passed;
+      // The device's own line: an entry of ours for it contradicts the list.
+      if (mode == TableMode::kApply && entry != nullptr && entry->ours) {
+        plan.changes.push_back(
+            {ChangeKind::kRemove, entry->ip_address, entry->hardware_address, *entry});
+      }
+      continue;
+    }
     if (mode == TableMode::kDelete) {
       if (entry == nullptr) {
         ++plan.not_there;

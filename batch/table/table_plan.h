@@ -47,7 +47,8 @@ enum class TableMode { kApply, kDelete };
 // name are removed when they carry our mark, whatever their address, or when they are
 // PERMANENT and their address is a station's by the lookup's rule; no other entry is touched.
 // The list's entries numbered in `passed` (ascending: the device's own station's lines) are
-// neither applied nor deleted, and not pruned either.
+// neither applied nor deleted, and not pruned either; applying, an entry of ours at one of
+// their addresses is removed, as no entry belongs there.
 TablePlan plan_table_changes(const StationList& list, const std::vector<NeighbourEntry>& table,
                              TableMode mode, bool prune,
                              const std::vector<std::size_t>& passed = {});

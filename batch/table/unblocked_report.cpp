@@ -9,14 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/counted.h"
+
 namespace {
 
 // Past this, a round's lines are tried at once instead of held.
 constexpr std::size_t kHeldBytes = std::size_t{1} << 16;
 
 std::string lost_note(std::uint64_t lost) {
-  return "... " + std::to_string(lost) +
-         (lost == 1 ? " report line lost\n" : " report lines lost\n");
+  return "... " + counted(lost, "report line lost", "report lines lost") + '\n';
 }
 
 }  // namespace

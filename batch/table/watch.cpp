@@ -20,6 +20,7 @@
 #include "batch/table/unblocked_report.h"
 #include "cli/output.h"
 #include "cli/streams.h"
+#include "text/counted.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -191,11 +192,11 @@ void Watch::reload() {
   StationList list;
   if (load_(context_, list) && prune_may_take(program_, settings_, list)) {
     list_ = std::move(list);
-    const std::size_t stations = list_.entries.size();
-    say_line("read the lists again: " + std::to_string(stations) +
-             (stations == 1 ? " station\n" : " stations\n"));
+    say_line("read the lists again: " + counted(list_.entries.size(), "station", "stations") +
+             "\n");
     memory_.failed.clear();
     memory_.own_fault_said.clear();
+    memory_.refused.reset();
     schedule_round();
   } else {
     std::fprintf(stderr, "%s: the lists in force stay\n", program_);
@@ -318,8 +319,8 @@ int Watch::run() {
   report_.flush();
   const int output = finish_output(program_);
   if (report_.lines_lost() > 0 && output == 0) {
-    std::fprintf(stderr, "%s: %llu report lines lost\n", program_,
-                 static_cast<unsigned long long>(report_.lines_lost()));
+    std::fprintf(stderr, "%s: %s\n", program_,
+                 counted(report_.lines_lost(), "report line lost", "report lines lost").c_str());
     return 1;
   }
   return status_ != 0 ? status_ : output;
