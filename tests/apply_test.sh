@@ -166,6 +166,7 @@ for e in sorted(json.load(sys.stdin), key=lambda e: e[\"dst\"]):
   ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio1 nud permanent
   step another device; "$BATCH" --apply --dry-run -D radio0 net.txt
 
+  # A fully static link, with ARP off, holds the entries like any other.
   step arp off
   ip tuntap add dev d0 mode tap
   ip link set d0 arp off
@@ -354,8 +355,10 @@ add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0 (dry run): 3 to add, 0 to replace, 0 to remove, 0 unchanged
 == arp off
-callsign-arp-batch: d0 cannot hold these entries (no ARP)
-exit 1
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+d0: 3 added, 0 replaced, 0 removed, 0 unchanged
 == report lost
 add 44.0.0.1 9c:60:37:2e:5a:58 N0CALL-7 port 2
 exit 1

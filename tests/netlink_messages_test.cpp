@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(UnusableReason, ASixByteArpDeviceAloneHoldsTheEntries) {
+TEST(UnusableReason, ASixByteDeviceAloneHoldsTheEntries) {
   const struct {
     unsigned flags;
     std::size_t address_length;
@@ -25,7 +25,7 @@ TEST(UnusableReason, ASixByteArpDeviceAloneHoldsTheEntries) {
       {IFF_UP, 20, "no six-byte hardware addresses"},                               // IPoIB
       {IFF_UP, 5, "no six-byte hardware addresses"},
       {IFF_UP, 7, "no six-byte hardware addresses"},
-      {IFF_UP | IFF_NOARP, 6, "no ARP"},
+      {IFF_UP | IFF_NOARP, 6, nullptr},  // ARP off: a fully static link
       {IFF_UP | IFF_LOOPBACK, 6, "a loopback device"},
       {IFF_UP | IFF_LOOPBACK, 0, "a loopback device"},
   };

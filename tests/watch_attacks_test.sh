@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What stops or fools a keeper, tried on --apply (--watch) against the real kernel, in a network
 # namespace of its own: a table of attacks, each ending with the table equal to the list and the
-# watch still running, or with the exit the documentation gives. The device made unusable (ARP
-# off, then on; made again as a TUN device), a hand edit during a round that has a failure, a
+# watch still running, or with the exit the documentation gives. ARP switched off and on (each
+# flushes the table), the device made unusable (made again as a TUN device), a hand edit during a round that has a failure, a
 # removal of an entry another process removed first (both races made deterministic by
 # REFUSE-CHANGES, which refuses a change and deletes an entry as a rival at a given change), a
 # report pipe that nobody reads, a list that became a FIFO, the standard streams closed, output
@@ -49,8 +49,9 @@ for e in json.load(sys.stdin):
   until_true "the first round" whole
 
   step ARP off, then on
+  # Each switch flushes the device'"'"'s table: the entries come back, with ARP off as with it on.
   ip link set radio0 arp off
-  until_true "the wait" said "radio0 cannot hold these entries (no ARP); waiting"
+  until_true "the entries back with ARP off" whole
   ip link set radio0 arp on
   until_true "the entries back" whole
   running "$watcher" && echo "still keeping"
@@ -204,7 +205,7 @@ cat >expected.txt <<'EXPECTED'
 still keeping
 == made again as a TUN device, then as a TAP device
 still keeping
-2
+1
 == the report pipe never read
 exit 1
 callsign-arp-batch: N report lines lost

@@ -181,9 +181,7 @@ const char* unusable_reason(unsigned flags, std::size_t address_length) {
   if (address_length != kHardwareAddressLength) {
     return "no six-byte hardware addresses";  // a TUN device's, say, has none
   }
-  if ((flags & IFF_NOARP) != 0) {
-    return "no ARP";
-  }
+  // A link without ARP (a fully static net) holds and uses PERMANENT entries all the same.
   return nullptr;
 }
 
