@@ -235,6 +235,29 @@ tap = open_tap("radio0")
 run("--apply", "--device=radio0", "net.txt")
 exchange_frames(tap)
 
+step("a fully static link: ARP off")
+# Switching ARP flushes the table; the entries are applied again, and nothing asks the air.
+ip("link", "set", "radio0", "arp", "off")
+run("--apply", "--device=radio0", "net.txt")
+exchange_frames(tap)
+sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sender.sendto(b"anyone?", ("44.131.91.77", 9))
+sender.close()
+deadline = time.monotonic() + 1.0
+while time.monotonic() < deadline:
+    ready, _, _ = select.select([tap], [], [], max(0.0, deadline - time.monotonic()))
+    if not ready:
+        continue
+    frame = os.read(tap, 65536)
+    if frame[12:14] == b"\x08\x06":
+        print("an ARP request went on the air")
+    packet = ipv4_of(frame, 17)
+    if packet is not None and packet[1] == "44.131.91.77":
+        print("a datagram to an unlisted address leaves for %s, the device's own" %
+              ("it" if mac_text(frame[0:6]) == link_address() else mac_text(frame[0:6])))
+ip("link", "set", "radio0", "arp", "on")
+run("--apply", "--device=radio0", "net.txt")
+
 step("an entry that has no hardware address yet")
 # A datagram to an address no entry has: the kernel makes an INCOMPLETE entry, with no address.
 sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

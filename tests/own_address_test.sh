@@ -109,6 +109,16 @@ add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
 a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
 an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+== a fully static link: ARP off
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
+a datagram to 44.131.91.2 leaves for 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+an echo request to 8e:68:88:8d:90:00 is answered, to 9c:60:37:2e:5a:58 from 8e:68:88:8d:90:00
+a datagram to an unlisted address leaves for it, the device's own
+add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio0: 2 added, 0 replaced, 0 removed, 0 unchanged
 == an entry that has no hardware address yet
 radio0 (dry run): 0 to add, 0 to replace, 0 to remove, 2 unchanged
 == frames after the device is made again under --watch
