@@ -105,7 +105,12 @@ TEST(OwnStation, IsTheLineOfADeviceAddressOrTheNamedStation) {
        "net.txt:3: QST is the broadcast, never radio0's own address"},
       {"named, no line", {}, "K1ABC 1", Outcome::kFound, "96:62:2c:30:34:00", {}, ""},
       {"named, with lines", {}, "N0CALL-7 2", Outcome::kFound, "9c:60:37:2e:5a:58", {0, 3}, ""},
-      {"named the broadcast", {}, "QST 1", Outcome::kGroupAddress, "", {}, 
+      {"named the broadcast",
+       {},
+       "QST 1",
+       Outcome::kGroupAddress,
+       "",
+       {},
        "QST is the broadcast, never radio0's own address"},
       // The named station comes first; the device's lines still get no entry.
       {"named over a line", {ip(3)}, "K1ABC 1", Outcome::kFound, "96:62:2c:30:34:00", {1}, ""},

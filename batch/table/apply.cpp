@@ -9,6 +9,7 @@
 #include "batch/table/device_lock.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/own_station.h"
+#include "batch/table/stop_request.h"
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "encoding/address_text.h"
@@ -191,6 +192,9 @@ std::vector<std::uint32_t> addresses_to_change(const TablePlan& plan) {
   return addresses;
 }
 
+// A change takes some microseconds: a stop is looked for every few milliseconds.
+constexpr std::size_t kChangesBetweenStopChecks = 256;
+
 // Makes the plan's changes, each said as it is made. A change the kernel refused is checked
 // against the table read again afterwards: one that another process made meanwhile (an entry
 // it removed first, or put there as the list has it) is done, not failed.
@@ -207,6 +211,13 @@ RoundEnd make_changes(const char* program, const ApplySettings& settings, Neighb
     if (end == RoundEnd::kNotPermitted) {
       ++counts.failed;
       continue;
+    }
+    if (i % kChangesBetweenStopChecks == kChangesBetweenStopChecks - 1 && stop_requested()) {
+      std::fprintf(stderr, "%s: %s: stopped; %s not made\n", program, device.c_str(),
+                   counted(plan.changes.size() - i, "change", "changes").c_str());
+      memory.progressed = true;
+      end = RoundEnd::kStopped;
+      break;
     }
     if (!settings.dry_run) {
       const TableError error = change_neighbour_entry(table, change);

@@ -47,6 +47,7 @@ enum class RoundEnd {
   kUnusable,      // the device cannot hold the entries (no ARP, no six-byte addresses)
   kNotPermitted,  // changes are refused for want of privilege; said
   kUnread,        // the table could not be read; said
+  kStopped,       // told to end (stop_request.h) before all its changes were made; said
 };
 
 // A change that failed, as it failed.

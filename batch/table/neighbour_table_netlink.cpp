@@ -452,8 +452,8 @@ TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry) {
     return error_of(-NLE_NOMEM);
   }
   // The entry's own header and attributes, as the kernel gave them: it reads them as a request.
-  int result = nlmsg_append(message.get(), NLMSG_DATA(held), held->nlmsg_len - NLMSG_HDRLEN,
-                            NLMSG_ALIGNTO);
+  int result =
+      nlmsg_append(message.get(), NLMSG_DATA(held), held->nlmsg_len - NLMSG_HDRLEN, NLMSG_ALIGNTO);
   if (result >= 0) {
     result = nl_send_sync(table->socket, message.release());  // which frees it
   }

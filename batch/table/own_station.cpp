@@ -44,8 +44,8 @@ OwnStation find_own_station(const StationList& list,
   std::sort(own.own_lines.begin(), own.own_lines.end());
   own.own_lines.erase(std::unique(own.own_lines.begin(), own.own_lines.end()), own.own_lines.end());
   if (named.has_value()) {
-    own.outcome = is_group_address(*named) ? OwnStation::Outcome::kGroupAddress
-                                           : OwnStation::Outcome::kFound;
+    own.outcome =
+        is_group_address(*named) ? OwnStation::Outcome::kGroupAddress : OwnStation::Outcome::kFound;
     own.address = *named;
   } else {
     // A group address's line is passed over where another line gives the device a station.
@@ -85,8 +85,8 @@ OwnStation find_own_station(const StationList& list,
 std::string own_station_fault(const StationList& list, const OwnStation& own, const char* device) {
   if (own.outcome == OwnStation::Outcome::kTwoStations) {
     return list_place_text(list, list.entries[*own.fault_line].place) +
-           ": a second station with an address of " + quoted_file_name(device) +
-           " (the first at " + list_place_text(list, list.entries[*own.first_line].place) +
+           ": a second station with an address of " + quoted_file_name(device) + " (the first at " +
+           list_place_text(list, list.entries[*own.first_line].place) +
            "); a device is one station";
   }
   return group_fault(list, own.fault_line, device);

@@ -17,9 +17,10 @@
 #include "batch/table/device_lock.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/service_notify.h"
-#include "batch/table/unblocked_report.h"
+#include "batch/table/stop_request.h"
 #include "cli/output.h"
 #include "cli/streams.h"
+#include "cli/unblocked_stream.h"
 #include "text/counted.h"
 #include "text/quoted_text.h"
 
@@ -120,7 +121,9 @@ class Watch {
   ListLoader load_;
   void* context_;
 
-  UnblockedReport report_;
+  // Neither stream may make the watch wait.
+  UnblockedStream report_{STDOUT_FILENO, "report line lost", "report lines lost"};
+  UnblockedStream errors_{STDERR_FILENO, "message line lost", "message lines lost"};
   Descriptor signals_;
   DeviceLock lock_;
   Events events_;
@@ -172,6 +175,7 @@ bool Watch::run_round(bool first) {
     case RoundEnd::kNotPermitted:
     case RoundEnd::kUnread:
       return false;
+    case RoundEnd::kStopped:  // the signal that stopped it ends the watch next
     case RoundEnd::kDone:
     case RoundEnd::kFailures:
       break;
@@ -259,6 +263,7 @@ int Watch::run() {
   }
   survive_broken_pipe();
   report_.take_standard_output();
+  errors_.take_standard_error();
   const sigset_t signals = watched_signals();
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   signals_.reset(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
@@ -286,10 +291,16 @@ int Watch::run() {
   const std::array<Source, 2> sources = {
       Source{table_events_descriptor(events_.get()), &Watch::take_events},
       Source{signals_.get(), &Watch::take_signals}};
+  const std::array<UnblockedStream*, 2> streams = {&report_, &errors_};
   while (going_) {
-    std::array<pollfd, sources.size()> waits{};
+    std::array<pollfd, sources.size() + streams.size()> waits{};
     for (std::size_t i = 0; i < sources.size(); ++i) {
       waits[i] = {sources[i].descriptor, POLLIN, 0};
+    }
+    // A stream whose reader has not taken all yet is written as it becomes writable.
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      waits[sources.size() + i] = {streams[i]->pending() ? streams[i]->descriptor() : -1, POLLOUT,
+                                   0};
     }
     int timeout = -1;
     if (round_due_) {
@@ -310,23 +321,36 @@ int Watch::run() {
         going_ = false;
       }
     }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (waits[sources.size() + i].revents != 0) {
+        streams[i]->flush();
+      }
+    }
     if (going_ && round_due_ && now_milliseconds() >= round_at_ && !run_round(false)) {
       status_ = 1;
       break;
     }
   }
   notify_service("STOPPING=1");
-  report_.flush();
+  report_.finish();
   const int output = finish_output(program_);
+  int status = status_ != 0 ? status_ : output;
   if (report_.lines_lost() > 0 && output == 0) {
     std::fprintf(stderr, "%s: %s\n", program_,
                  counted(report_.lines_lost(), "report line lost", "report lines lost").c_str());
-    return 1;
+    status = 1;
   }
-  return status_ != 0 ? status_ : output;
+  errors_.finish();
+  return errors_.lines_lost() > 0 ? 1 : status;
 }
 
 }  // namespace
+
+bool stop_requested() {
+  sigset_t waiting;
+  return sigpending(&waiting) == 0 &&
+         (sigismember(&waiting, SIGTERM) == 1 || sigismember(&waiting, SIGINT) == 1);
+}
 
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
                 ListLoader load, void* context) {

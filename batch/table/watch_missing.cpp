@@ -1,4 +1,7 @@
+#include "batch/table/stop_request.h"
 #include "batch/table/watch.h"
 
 // Windows has neither rtnetlink nor signalfd; --watch is refused before it gets here.
 int watch_table(const char*, const ApplySettings&, StationList, ListLoader, void*) { return 1; }
+
+bool stop_requested() { return false; }
