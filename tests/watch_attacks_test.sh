@@ -194,6 +194,9 @@ except BlockingIOError:
   exec 8>stranger.in
   until_true "the stranger" said listening stranger.out
   "$BATCH" --apply --device=radio0 net.txt 2>&1 | sed "s/process [0-9]*/process N/" || true
+  # A service with ProcSubset=pid has no /proc/net: the holder is found all the same.
+  unshare --mount sh -c "mount -t proc -o subset=pid proc /proc && test ! -e /proc/net &&
+    \"\$BATCH\" --apply --device=radio0 net.txt" 2>&1 | sed "s/process [0-9]*/process N/" || true
   echo >&8
   exec 8>&-
   wait "$stranger"
@@ -245,6 +248,7 @@ radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
 == the lock held by a stranger
+callsign-arp-batch: the lock @callsign-arp/radio0 is held by process N (python3)
 callsign-arp-batch: the lock @callsign-arp/radio0 is held by process N (python3)
 nobody connected
 EXPECTED

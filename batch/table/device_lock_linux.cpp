@@ -40,10 +40,11 @@ std::string file_text(const char* path, std::size_t most) {
   return text;
 }
 
-// The inode of the socket bound to `name` in this namespace's /proc/net/unix, or 0. Its lines:
+// The inode of the socket bound to `name` in this namespace's unix sockets, or 0: /proc/self/net,
+// which a service's ProcSubset=pid leaves, where /proc/net goes. Its lines:
 // "Num RefCount Protocol Flags Type St Inode Path", the abstract names with '@' for their NUL.
 unsigned long socket_inode(const std::string& name) {
-  std::FILE* table = std::fopen("/proc/net/unix", "re");
+  std::FILE* table = std::fopen("/proc/self/net/unix", "re");
   if (table == nullptr) {
     return 0;
   }
