@@ -2,7 +2,7 @@
 # --apply beside `ip -batch` on the same 10,000 entries, in a network namespace of its own with
 # a TAP device: the best of ten runs of each on an empty table, the same with the device's own
 # address to set (--station), then the best of ten second applies that find nothing to change,
-# beside their floor (an empty list); the best of ten. Then --watch: from `ip tuntap add` to the device whole
+# beside their floor (an empty list file); the best of ten; each timed command must succeed. Then --watch: from `ip tuntap add` to the device whole
 # again (its own address and the last of its entries, as a netlink listener of its own sees
 # them), the best of ten, beside the first apply with its own address; and the CPU time of a
 # watcher left alone for 10 s. Prints the times and the ratios. Needs root.
@@ -29,7 +29,8 @@ unshare --net bash -euo pipefail -c '
       # command substitution) would add its own start to every figure, the same milliseconds
       # to both, which the short second apply cannot carry.
       local start=${EPOCHREALTIME/./}
-      "$@" >/dev/null
+      # A command that fails times nothing: the run stops with it.
+      "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
       local end=${EPOCHREALTIME/./}
       local took=$(((end - start) * 1000))
       if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
@@ -43,7 +44,8 @@ unshare --net bash -euo pipefail -c '
            "$WORK/list.txt")
   again_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 "$WORK/list.txt")
   # The floor of a second apply: an empty list reads the same table and has nothing to plan.
-  floor_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 /dev/null)
+  : >"$WORK/empty.txt"
+  floor_ns=$(EMPTY=no best "$BATCH" --apply --device=radio0 "$WORK/empty.txt")
   awk -v ip="$ip_ns" -v first="$first_ns" -v again="$again_ns" -v floor="$floor_ns" \
       -v own="$own_ns" "BEGIN {
     printf \"apply, 10000 stations: %.4f s, ip -batch %.4f s: %.3fx its time (goal: at most 1x)\n\",
