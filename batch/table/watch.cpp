@@ -230,11 +230,16 @@ void Watch::take(TableEvent event) {
       }
       break;
     case TableEvent::kDeviceChanged:
-      // A device that was missing is new and empty: nothing to wait for, every entry is due.
-      schedule_round(waiting_said_.empty() ? kSettleMilliseconds : 0);
+      // A device that appeared, came up or took another address has lost its entries, or its
+      // station's address, at once: nothing to wait for, while frames are being lost.
+      schedule_round(0);
+      break;
+    case TableEvent::kAddressesChanged:
+      // An IPv4 address may make another line the device's own, and the last one's going
+      // flushes the table (ifconfig's way of setting a netmask does both): no burst to wait for.
+      schedule_round(0);
       break;
     case TableEvent::kEntriesChanged:
-    case TableEvent::kAddressesChanged:
     case TableEvent::kOverflow:
       schedule_round();
       break;
