@@ -24,6 +24,7 @@
 #include "cli/inputs.h"
 #include "cli/output.h"
 #include "cli/streams.h"
+#include "encoding/station_text.h"
 #include "text/quoted_text.h"
 
 namespace {
@@ -52,9 +53,11 @@ std::string help_text() {
       "                           --apply made, or PERMANENT ones of stations, that\n"
       "                           the lists do not name\n"
       "      --station='CALLSIGN[-SSID] PORT'\n"
-      "                           with --apply: the device is this station, and gets\n"
-      "                           its address (without it, the station whose line\n"
-      "                           gives one of the device's IPv4 addresses)\n"
+      "                           the device is this station: its lines get no\n"
+      "                           entry, and it gets the station's address, with\n"
+      "                           --apply and the forms that can set it (--apply\n"
+      "                           without it: the station whose line gives one of\n"
+      "                           the device's IPv4 addresses)\n"
       "  -n, --dry-run            with --apply: say what would change, change nothing\n"
       "      --watch              with --apply: stay, and keep the table equal to the\n"
       "                           lists as devices and entries come and go; SIGHUP\n"
@@ -125,6 +128,19 @@ void refuse_device_name(const char* device) {
   }
 }
 
+// --station's words, checked: a station that can be a device's own.
+HardwareAddress station_of(const char* words) {
+  HardwareAddress address;
+  const char* fault = read_station_words(words, address);
+  if (fault == nullptr && is_group_address(address)) {
+    fault = "QST is the broadcast, never a device's own address";
+  }
+  if (fault != nullptr) {
+    refuse(std::string("--station: ") + fault + ": " + quoted_word(words));
+  }
+  return address;
+}
+
 ApplySettings apply_settings_for(const GivenOptions& given) {
   if (kNeighbourTableMissing != nullptr) {
     refuse(kNeighbourTableMissing);
@@ -155,29 +171,33 @@ ApplySettings apply_settings_for(const GivenOptions& given) {
   settings.dry_run = given.dry_run;
   settings.watch = given.watch;
   if (given.station != nullptr) {
-    HardwareAddress address;
-    const char* fault = read_station_words(given.station, address);
-    if (fault == nullptr && is_group_address(address)) {
-      fault = "QST is the broadcast, never a device's own address";
-    }
-    if (fault != nullptr) {
-      refuse(std::string("--station: ") + fault + ": " + quoted_word(given.station));
-    }
-    settings.station = address;
+    settings.station = station_of(given.station);
   }
   return settings;
 }
 
 FormSettings form_settings_for(const GivenOptions& given) {
   const Form& form = *given.form;
-  if (given.prune || given.dry_run || given.watch || given.station != nullptr) {
+  if (given.prune || given.dry_run || given.watch) {
     refuse(std::string(given.prune     ? "--prune"
                        : given.dry_run ? "--dry-run"
-                       : given.watch   ? "--watch"
-                                       : "--station") +
+                                       : "--watch") +
            " goes with --apply");
   }
   const std::string format = std::string("--format=") + form.name;
+  const bool station = given.station != nullptr;
+  if (station && form.no_station != nullptr) {
+    refuse("--station does not apply to " + format + ": " + form.no_station);
+  }
+  if (station && given.delete_entries) {
+    refuse("--station gives the device its address, which --delete leaves alone");
+  }
+  // The own address's lines name the interface that gets it.
+  const bool device_for_station = station && form.own_address != nullptr &&
+                                  (form.device == DeviceUse::kOptional || form.device_with_station);
+  if (device_for_station && given.device == nullptr) {
+    refuse(format + " with --station needs --device=NAME, the interface that gets the address");
+  }
   const std::string arp = std::string("--format=") + default_form().name;
   if (given.hyphens && !form.takes_arp_options) {
     refuse("--hyphens applies to " + arp + " only; " + format + " has its own separator");
@@ -185,7 +205,7 @@ FormSettings form_settings_for(const GivenOptions& given) {
   if (given.interface_address != nullptr && !form.takes_arp_options) {
     refuse("--interface applies to " + arp + " only; name the interface with --device");
   }
-  if (given.device != nullptr && form.device == DeviceUse::kRefused) {
+  if (given.device != nullptr && form.device == DeviceUse::kRefused && !device_for_station) {
     refuse("--device does not apply to " + format);
   }
   if (given.device == nullptr && form.device == DeviceUse::kNeeded) {
@@ -199,6 +219,9 @@ FormSettings form_settings_for(const GivenOptions& given) {
   settings.address = given.hyphens ? AddressStyle::kHyphens : form.address;
   settings.interface_address = given.interface_address;
   settings.delete_entries = given.delete_entries;
+  if (station) {
+    settings.station = station_of(given.station);
+  }
   if (given.device != nullptr) {
     if (const char* fault = device_name_fault(*form.device_rule, given.device)) {
       refuse(std::string("--device: ") + fault + ": " + quoted_word(given.device));
@@ -383,6 +406,34 @@ bool load_lists(void* context, StationList& list) {
   return all_read && list.wrong_lines == 0;
 }
 
+// The station that --station names is one of the lists': a form written for a station that no
+// line has would serve no station of the net. Says so, naming the lists, where it is not.
+bool station_is_listed(const FormSettings& settings, const StationList& list,
+                       const Operands& operands) {
+  if (!settings.station.has_value()) {
+    return true;
+  }
+  for (const StationEntry& entry : list.entries) {
+    if (entry.hardware_address == *settings.station) {
+      return true;
+    }
+  }
+  std::string lists;
+  for (int i = 0; i < operands.count; ++i) {
+    lists += (i == 0 ? "" : ", ") + quoted_file_name(operands.names[i]);
+  }
+  if (operands.count == 0) {
+    lists = quoted_file_name("-");
+  }
+  Station station{};
+  decode_hardware_address(*settings.station, station);
+  char text[kStationTextCapacity];
+  const std::string name(text, write_station_text(station, text));
+  std::fprintf(stderr, "%s: %s: no line is the station of --station, %s\n", kProgram.name,
+               lists.c_str(), name.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -407,6 +458,9 @@ int main(int argc, char** argv) {
   }
   if (settings.apply) {
     return apply_to_table(kProgram.name, settings.table, list);
+  }
+  if (!station_is_listed(settings.commands, list, sources.operands)) {
+    return 1;
   }
   FormOutput out(write_output);
   write_form(settings.commands, list.entries, out);

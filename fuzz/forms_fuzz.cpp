@@ -170,6 +170,15 @@ void check_written(const DeviceRule& rule, std::string_view name) {
     require(read_powershell_word(word) == units);
   } else if (&rule == &kRouterOsName) {
     require(read_routeros_word(word) == std::string(name));
+  } else if (&rule == &kVyosName || &rule == &kFreeBsdName) {
+    // A word that bash (VyOS's shell, FreeBSD's sh) reads as it is: letters, digits, and for
+    // VyOS '.', '-' and '_'.
+    require(word == name);
+    for (const char c : word) {
+      const bool letter_or_digit =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      require(letter_or_digit || (&rule == &kVyosName && (c == '.' || c == '-' || c == '_')));
+    }
   } else {
     // Written as it is: one word, with nothing its reader would take apart.
     require(word == name);
@@ -221,6 +230,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListReader reader = start_list_input(list, "-");
   read_list_piece(list, reader, list_text);
   finish_list_input(list, reader);
+  // Written for the list's first station, where the form takes --station.
+  const bool for_a_station = (data[0] / (2 * kForms.size())) % 2 == 1;
+  if (for_a_station && form.no_station == nullptr && !settings.delete_entries &&
+      !list.entries.empty() && (list.entries[0].hardware_address[0] & 1u) == 0) {
+    settings.station = list.entries[0].hardware_address;
+  }
   written_text.clear();
   FormOutput out(collect);
   require(write_form(settings, list.entries, out));

@@ -30,7 +30,8 @@ const std::string kSampleList =
     "QST        2  44.131.255.255\n";
 
 const std::string kFormList =
-    "arp, ip, ip-batch, netsh, powershell, ethers, networkd, routeros, openwrt, vyos, cisco, "
+    "arp, ip, ip-batch, netsh, powershell, ethers, names, networkd, routeros, openwrt, vyos, "
+    "cisco, "
     "jnos, bpq and freebsd";
 
 // A station, a tactical name and the broadcast.
@@ -107,36 +108,51 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ip",
                  {"--format=ip", "--device=radio0"},
                  kSampleList,
-                 "ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio0 nud permanent\n"
-                 "ip neigh replace 44.131.16.2 lladdr 8e:68:89:8c:92:02 dev radio0 nud permanent\n"
+                 "ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio0 nud permanent"
+                 "  # N0CALL-7 port 2\n"
+                 "ip neigh replace 44.131.16.2 lladdr 8e:68:89:8c:92:02 dev radio0 nud permanent"
+                 "  # G4XYZ-12 port 2\n"
                  "ip neigh replace 44.131.255.255 lladdr ff:ff:ff:ff:ff:ff dev radio0 nud "
-                 "permanent\n"},
+                 "permanent  # QST (broadcast)\n"},
+        // --station: the device's address first, as the kernel flushes the entries when it
+        // changes; the station's own line left out.
+        ListCase{"ip_station",
+                 {"--format=ip", "--device=radio0", "--station=g4xyz-12 2"},
+                 kSampleList,
+                 "ip link set dev radio0 address 8e:68:89:8c:92:02  # this station: G4XYZ-12 "
+                 "port 2\n"
+                 "ip neigh replace 44.131.91.2 lladdr 9c:60:37:2e:5a:58 dev radio0 nud permanent"
+                 "  # N0CALL-7 port 2\n"
+                 "ip neigh replace 44.131.255.255 lladdr ff:ff:ff:ff:ff:ff dev radio0 nud "
+                 "permanent  # QST (broadcast)\n"},
         ListCase{"ip_delete",
                  {"-f", "ip", "-D", "ax0", "-d"},
                  kSampleList,
-                 "ip neigh del 44.131.91.2 dev ax0\nip neigh del 44.131.16.2 dev ax0\n"
-                 "ip neigh del 44.131.255.255 dev ax0\n"},
+                 "ip neigh del 44.131.91.2 dev ax0  # N0CALL-7 port 2\n"
+                 "ip neigh del 44.131.16.2 dev ax0  # G4XYZ-12 port 2\n"
+                 "ip neigh del 44.131.255.255 dev ax0  # QST (broadcast)\n"},
         // Linux allows a shell's special characters in a name: quoted, the shell reads none.
         ListCase{"ip_device_quoted_for_the_shell",
                  {"-fip", "-Dr;a$(x)'"},
                  "ABCDEF 1 10.0.0.1\n",
                  "ip neigh replace 10.0.0.1 lladdr 82:84:34:38:3c:40 dev 'r;a$(x)'\\''' nud "
-                 "permanent\n"},
+                 "permanent  # ABCDEF port 1\n"},
         // Linux's longest name; '@' a shell takes as itself, '$' it would read.
         ListCase{"ip_device_of_15_bytes_and_shell_characters",
                  {"-f", "ip", "-D", "abcdefghijklmno"},
                  "AB 1 10.0.0.1\n",
                  "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev abcdefghijklmno nud "
-                 "permanent\n"},
+                 "permanent  # AB port 1\n"},
         ListCase{"ip_device_with_an_at_sign_bare",
                  {"-f", "ip", "-D", "a@b", "-d"},
                  "AB 1 10.0.0.1\n",
-                 "ip neigh del 10.0.0.1 dev a@b\n"},
+                 "ip neigh del 10.0.0.1 dev a@b  # AB port 1\n"},
         // '=' and '_' are words to sh: no quotes, which ip -batch would not take off.
         ListCase{"ip_device_with_an_equals_sign_and_underscore_bare",
                  {"-f", "ip", "-D", "a=b_c"},
                  "AB 1 10.0.0.1\n",
-                 "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev a=b_c nud permanent\n"},
+                 "ip neigh replace 10.0.0.1 lladdr 82:84:00:00:00:00 dev a=b_c nud permanent"
+                 "  # AB port 1\n"},
         // ip -batch takes a word that begins with a quote as quoted to the next one alike.
         ListCase{"ip_batch_device_beginning_with_a_double_quote",
                  {"-f", "ip-batch", "-D", "\"y"},
@@ -160,15 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ip_device_with_a_dollar_quoted",
                  {"-f", "ip", "-D", "a$b", "-d"},
                  "AB 1 10.0.0.1\n",
-                 "ip neigh del 10.0.0.1 dev 'a$b'\n"},
+                 "ip neigh del 10.0.0.1 dev 'a$b'  # AB port 1\n"},
         ListCase{
             "netsh",
             {"--format=netsh", "--device=Radio Link"},
             "N0CALL-7 2 44.131.91.2\n",
+            "REM N0CALL-7 port 2\n"
             "netsh interface ipv4 set neighbors \"Radio Link\" 44.131.91.2 9c-60-37-2e-5a-58\n"},
         ListCase{"netsh_delete",
                  {"--format=netsh", "--device=Radio Link", "--delete"},
                  "N0CALL-7 2 44.131.91.2\n",
+                 "REM N0CALL-7 port 2\n"
                  "netsh interface ipv4 delete neighbors \"Radio Link\" 44.131.91.2\n"},
         ListCase{"powershell",
                  {"--format=powershell", "--device=Radio Link"},
@@ -176,22 +194,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
                  "-Confirm:$false -ErrorAction SilentlyContinue; New-NetNeighbor "
                  "-InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 -LinkLayerAddress "
-                 "9c-60-37-2e-5a-58\n"},
+                 "9c-60-37-2e-5a-58  # N0CALL-7 port 2\n"},
+        ListCase{"powershell_station",
+                 {"--format=powershell", "--device=Radio Link", "--station=BBS 1"},
+                 "N0CALL-7 2 44.131.91.2\nBBS 1 44.131.91.10\n",
+                 "Set-NetAdapter -Name 'Radio Link' -MacAddress 84-84-74-00-00-00 "
+                 "-Confirm:$false  # this station: BBS port 1\n"
+                 "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
+                 "-Confirm:$false -ErrorAction SilentlyContinue; New-NetNeighbor "
+                 "-InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 -LinkLayerAddress "
+                 "9c-60-37-2e-5a-58  # N0CALL-7 port 2\n"},
         ListCase{"powershell_delete",
                  {"--format=powershell", "--device=Radio Link", "--delete"},
                  "N0CALL-7 2 44.131.91.2\n",
                  "Remove-NetNeighbor -InterfaceAlias 'Radio Link' -IPAddress 44.131.91.2 "
-                 "-Confirm:$false -ErrorAction SilentlyContinue\n"},
+                 "-Confirm:$false -ErrorAction SilentlyContinue  # N0CALL-7 port 2\n"},
         ListCase{"ethers",
                  {"--format=ethers"},
                  kSampleList,
-                 "9c:60:37:2e:5a:58 44.131.91.2\n8e:68:89:8c:92:02 44.131.16.2\n"
-                 "ff:ff:ff:ff:ff:ff 44.131.255.255\n"},
+                 "# N0CALL-7 port 2\n9c:60:37:2e:5a:58 44.131.91.2\n"
+                 "# G4XYZ-12 port 2\n8e:68:89:8c:92:02 44.131.16.2\n"
+                 "# QST (broadcast)\nff:ff:ff:ff:ff:ff 44.131.255.255\n"},
+        // Names for Wireshark: one word a station, the port in it where a callsign is on two.
+        ListCase{"names",
+                 {"--format=names"},
+                 "N0CALL-7 2 44.131.91.2\nBBS 1 44.131.91.10\nQST 2 44.131.255.255\n"
+                 "BBS 3 44.131.93.10\nQST 1 44.131.91.255\nN0CALL-7 2 44.131.91.3\n",
+                 "9c:60:37:2e:5a:58 N0CALL-7\n84:84:74:00:00:00 BBS_port1\n"
+                 "ff:ff:ff:ff:ff:ff QST\n84:84:74:01:00:00 BBS_port3\n"
+                 "ff:ff:ff:ff:ff:ff QST\n9c:60:37:2e:5a:58 N0CALL-7\n"},
         ListCase{"networkd",
                  {"--format=networkd"},
                  kSampleList,
+                 "# N0CALL-7 port 2\n"
                  "[Neighbor]\nAddress=44.131.91.2\nLinkLayerAddress=9c:60:37:2e:5a:58\n"
+                 "# G4XYZ-12 port 2\n"
                  "[Neighbor]\nAddress=44.131.16.2\nLinkLayerAddress=8e:68:89:8c:92:02\n"
+                 "# QST (broadcast)\n"
+                 "[Neighbor]\nAddress=44.131.255.255\nLinkLayerAddress=ff:ff:ff:ff:ff:ff\n"},
+        ListCase{"networkd_station",
+                 {"--format=networkd", "--station=N0CALL-7 2"},
+                 kSampleList,
+                 "# this station: N0CALL-7 port 2\n[Link]\nMACAddress=9c:60:37:2e:5a:58\n"
+                 "# G4XYZ-12 port 2\n"
+                 "[Neighbor]\nAddress=44.131.16.2\nLinkLayerAddress=8e:68:89:8c:92:02\n"
+                 "# QST (broadcast)\n"
                  "[Neighbor]\nAddress=44.131.255.255\nLinkLayerAddress=ff:ff:ff:ff:ff:ff\n"},
         // The forms of routers and node programs: a station, a tactical name and the broadcast.
         ListCase{"ip_batch",
@@ -258,21 +305,34 @@ INSTANTIATE_TEST_SUITE_P(
             "vyos",
             {"-f", "vyos", "-D", "eth0"},
             kEveryKind,
-            "# N0CALL-7 port 2\n"
             "set protocols static arp interface eth0 address 44.131.91.2 mac 9c:60:37:2e:5a:58\n"
-            "# BBS port 1\n"
+            "set protocols static arp interface eth0 address 44.131.91.2 description 'N0CALL-7 "
+            "port 2'\n"
             "set protocols static arp interface eth0 address 44.131.91.10 mac 84:84:74:00:00:00\n"
-            "# QST (broadcast)\n"
+            "set protocols static arp interface eth0 address 44.131.91.10 description 'BBS port "
+            "1'\n"
             "set protocols static arp interface eth0 address 44.131.255.255 mac ff:ff:ff:ff:ff:ff\n"
+            "set protocols static arp interface eth0 address 44.131.255.255 description 'QST "
+            "(broadcast)'\n"
             "commit\n"},
+        ListCase{"vyos_station",
+                 {"-f", "vyos", "-D", "eth0.100", "--station=BBS 1"},
+                 kEveryKind,
+                 "set interfaces ethernet eth0.100 mac 84:84:74:00:00:00\n"
+                 "set protocols static arp interface eth0.100 address 44.131.91.2 mac "
+                 "9c:60:37:2e:5a:58\n"
+                 "set protocols static arp interface eth0.100 address 44.131.91.2 description "
+                 "'N0CALL-7 port 2'\n"
+                 "set protocols static arp interface eth0.100 address 44.131.255.255 mac "
+                 "ff:ff:ff:ff:ff:ff\n"
+                 "set protocols static arp interface eth0.100 address 44.131.255.255 description "
+                 "'QST (broadcast)'\n"
+                 "commit\n"},
         ListCase{"vyos_delete",
                  {"-f", "vyos", "-D", "eth0", "-d"},
                  kEveryKind,
-                 "# N0CALL-7 port 2\n"
                  "delete protocols static arp interface eth0 address 44.131.91.2\n"
-                 "# BBS port 1\n"
                  "delete protocols static arp interface eth0 address 44.131.91.10\n"
-                 "# QST (broadcast)\n"
                  "delete protocols static arp interface eth0 address 44.131.255.255\n"
                  "commit\n"},
         ListCase{"cisco",
@@ -340,11 +400,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"-f", "freebsd"},
             kEveryKind,
             "static_arp_station_44_131_91_2=\"44.131.91.2 9c:60:37:2e:5a:58\"  # N0CALL-7 port 2\n"
+            "case \" ${static_arp_pairs} \" in *\" station_44_131_91_2 \"*) ;; *) "
+            "static_arp_pairs=\"${static_arp_pairs} station_44_131_91_2\" ;; esac\n"
             "static_arp_station_44_131_91_10=\"44.131.91.10 84:84:74:00:00:00\"  # BBS port 1\n"
+            "case \" ${static_arp_pairs} \" in *\" station_44_131_91_10 \"*) ;; *) "
+            "static_arp_pairs=\"${static_arp_pairs} station_44_131_91_10\" ;; esac\n"
             "static_arp_station_44_131_255_255=\"44.131.255.255 ff:ff:ff:ff:ff:ff\"  # QST "
             "(broadcast)\n"
-            "static_arp_pairs=\"station_44_131_91_2 station_44_131_91_10 "
-            "station_44_131_255_255\"\n"},
+            "case \" ${static_arp_pairs} \" in *\" station_44_131_255_255 \"*) ;; *) "
+            "static_arp_pairs=\"${static_arp_pairs} station_44_131_255_255\" ;; esac\n"},
+        ListCase{"freebsd_station",
+                 {"-f", "freebsd", "-D", "em0", "--station=BBS 1"},
+                 "BBS 1 44.131.91.10\n",
+                 "# this station: BBS port 1\n"
+                 "case \" ${ifconfig_em0} \" in *\" ether 84:84:74:00:00:00 \"*) ;; *) "
+                 "ifconfig_em0=\"${ifconfig_em0} ether 84:84:74:00:00:00\" ;; esac\n"},
         ListCase{"openwrt_empty_list",
                  {"-f", "openwrt", "-D", "radio"},
                  "",
@@ -352,13 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "commit network\n"
                  "EOF\n"
                  "/etc/init.d/network reload\n"},
-        ListCase{"freebsd_empty_list", {"-f", "freebsd"}, "", "static_arp_pairs=\"\"\n"},
+        ListCase{"freebsd_empty_list", {"-f", "freebsd"}, "", ""},
         // The edges of the ranges no station has are stations' addresses.
         ListCase{"addresses_beside_the_ranges_no_station_has",
                  {"--format=ethers"},
                  "AB 1 1.0.0.0\nAB 1 126.255.255.255\nAB 1 128.0.0.0\nAB 1 223.255.255.255\n",
-                 "82:84:00:00:00:00 1.0.0.0\n82:84:00:00:00:00 126.255.255.255\n"
-                 "82:84:00:00:00:00 128.0.0.0\n82:84:00:00:00:00 223.255.255.255\n"},
+                 "# AB port 1\n82:84:00:00:00:00 1.0.0.0\n# AB port 1\n82:84:00:00:00:00 "
+                 "126.255.255.255\n# AB port 1\n82:84:00:00:00:00 128.0.0.0\n# AB port 1\n"
+                 "82:84:00:00:00:00 223.255.255.255\n"},
         ListCase{"arp_named_as_the_default",
                  {"--format=arp", "--hyphens"},
                  "ABCDEF 1 10.0.0.1\n",
@@ -838,8 +909,50 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
        "--device: an OpenWrt network name is letters, digits and '_': 'ra-dio'"},
       {{"-f", "openwrt", "-D", ""},
        "--device: an OpenWrt network name is letters, digits and '_': ''"},
+      // VyOS's names, which its shell reads as one word each.
       {{"-f", "vyos", "-D", "eth 0"},
-       "--device: an interface name here is one word: no blank, quote or ';': 'eth 0'"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'eth 0'"},
+      {{"-f", "vyos", "-D", "a|b"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'a|b'"},
+      {{"-f", "vyos", "-D", "a$b"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'a$b'"},
+      {{"-f", "vyos", "-D", "a{b,c}"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'a{b,c}'"},
+      {{"-f", "vyos", "-D", "a>b"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'a>b'"},
+      {{"-f", "vyos", "-D", "0eth"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: '0eth'"},
+      {{"-f", "vyos", "-D", "eth0123456789abc"},
+       "--device: a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+       "first: 'eth0123456789abc'"},
+      // --station: where a form cannot set the device's address, and what it needs where it can.
+      {{"--station=N0CALL-7 2"},
+       "--station does not apply to --format=arp: Windows sets an adapter's address in its own "
+       "settings; --format=powershell writes it"},
+      {{"-f", "netsh", "-D", "x", "--station=N0CALL-7 2"},
+       "--station does not apply to --format=netsh: Windows sets an adapter's address in its "
+       "own settings; --format=powershell writes it"},
+      {{"-f", "ethers", "--station=N0CALL-7 2"},
+       "--station does not apply to --format=ethers: arp -f cannot set a device's address; "
+       "--format=ip writes it"},
+      {{"-f", "ip", "-D", "x", "-d", "--station=N0CALL-7 2"},
+       "--station gives the device its address, which --delete leaves alone"},
+      {{"-f", "ip", "-D", "x", "--station=QST 2"},
+       "--station: QST is the broadcast, never a device's own address: 'QST 2'"},
+      {{"-f", "cisco", "--station=N0CALL-7 2"},
+       "--format=cisco with --station needs --device=NAME, the interface that gets the address"},
+      {{"-f", "freebsd", "--station=N0CALL-7 2"},
+       "--format=freebsd with --station needs --device=NAME, the interface that gets the "
+       "address"},
+      {{"-f", "freebsd", "-D", "em0.1", "--station=N0CALL-7 2"},
+       "--device: a FreeBSD interface name here is 1 to 15 letters and digits, a letter first: "
+       "'em0.1'"},
       {{"-f", "jnos", "-D", "ax0;exit"},
        "--device: an interface name here is one word: no blank, quote or ';': 'ax0;exit'"},
       {{"-f", "jnos", "-D", "a\"b"},
@@ -1109,7 +1222,7 @@ TEST(BatchForms, EachNameIsOneArgumentInEveryCodePage) {
       continue;
     }
     ASSERT_EQ(netsh.exit_status, 0) << name;
-    const std::string start = "netsh interface ipv4 set neighbors \"";
+    const std::string start = "REM N0CALL-7 port 2\nnetsh interface ipv4 set neighbors \"";
     ASSERT_TRUE(netsh.out.starts_with(start)) << netsh.out;
     const std::size_t close = netsh.out.find('"', start.size());
     const std::string written = netsh.out.substr(start.size(), close - start.size());

@@ -88,7 +88,7 @@ expect "--format=" callsign-arp-batch --fo
 expect "--delete --device=" callsign-arp-batch --de
 expect "ip ip-batch" callsign-arp-batch --format i
 expect "openwrt" callsign-arp-batch --format o
-expect "netsh networkd" callsign-arp-batch -f n
+expect "names netsh networkd" callsign-arp-batch -f n
 expect "powershell" callsign-arp-batch --format=p
 expect "lo" callsign-arp-batch --device l
 expect "lo" callsign-arp-batch --device=l

@@ -3,8 +3,9 @@
 # the uci lines of its here-document, read as uci reads its batch input (words, quotes and
 # backslashes), set exactly one neighbor section a station, with the list's network, address
 # and hardware address, the same after a second run; its --delete script passes `sh -n` and
-# deletes those sections. The FreeBSD lines, sourced by `sh`, give static_arp_pairs naming each
-# station once, and each static_arp_NAME its "IP HW" pair.
+# deletes those sections. The FreeBSD lines, sourced by `sh` twice after a user's own pair, give
+# static_arp_pairs naming the user's pair and each station once, and each static_arp_NAME its
+# "IP HW" pair; with --station, ifconfig_em0 gets "ether HW" beside the user's words, once.
 # Usage: form_readers_test.sh BATCH-PROGRAM
 set -euo pipefail
 batch=$(realpath "$1")
@@ -122,14 +123,49 @@ assert sorted(deleted) == sorted("network." + name for name in config), deleted
 print("openwrt: %d neighbor sections, each deleted by --delete" % len(config))
 READER
 
+# With --station, uci is told to make a device section with the network's device, asked of uci
+# as the script runs, and the station's address, before the batch.
+"$batch" --format=openwrt --device=radio --station='N0CALL-7 2' net.txt >openwrt-station.sh
+sh -n openwrt-station.sh || fail "sh refuses the OpenWrt script with --station"
+# shellcheck disable=SC2016
+sh -c 'uci() {
+         if [ "$1 $2" = "-q get" ]; then [ "$3" = network.radio.device ] && echo "br-radio"; return; fi
+         printf "[%s]" "$@"; echo; cat >/dev/null
+       }
+       . ./openwrt-station.sh' </dev/null >uci-calls.txt 2>/dev/null || true
+cat >uci-expected.txt <<'CALLS'
+[set][network.callsign_arp_radio=device]
+[set][network.callsign_arp_radio.name=br-radio]
+[set][network.callsign_arp_radio.macaddr=9c:60:37:2e:5a:58]
+[-q][batch]
+CALLS
+if ! diff -u uci-expected.txt uci-calls.txt; then
+  fail "the OpenWrt script with --station does not make the device section"
+else
+  echo "openwrt --station: a device section with the network's device and the address"
+fi
+
 "$batch" --format=freebsd net.txt >rc.conf
 sh -n rc.conf || fail "sh refuses the FreeBSD lines"
+# After the user's own pair (a gateway's), read twice, as rc.conf and a file of rc.conf.d may
+# both be: the user's pair stays, and each station's is named once.
+{ echo 'static_arp_gw="44.131.1.1 00:11:22:33:44:55"'; echo 'static_arp_pairs="gw"'; } >user.conf
 # shellcheck disable=SC2016
-sh -c '. ./rc.conf; for name in $static_arp_pairs; do eval "echo \$static_arp_$name"; done' \
-  >sourced.txt
-if ! diff -u pairs.txt sourced.txt; then
-  fail "the FreeBSD lines do not give the list's pairs"
+sh -c '. ./user.conf; . ./rc.conf; . ./rc.conf
+       for name in $static_arp_pairs; do eval "echo \$static_arp_$name"; done' >sourced.txt
+if ! { echo "44.131.1.1 00:11:22:33:44:55"; cat pairs.txt; } | diff -u - sourced.txt; then
+  fail "the FreeBSD lines do not give the user's pair and the list's, each once"
 else
-  echo "freebsd: $(wc -l <sourced.txt) pairs named by static_arp_pairs"
+  echo "freebsd: $(wc -l <sourced.txt) pairs named by static_arp_pairs, the user's kept"
+fi
+# With --station, the device's address joins what the user's ifconfig_em0 has, once.
+"$batch" --format=freebsd --device=em0 --station='N0CALL-7 2' net.txt >station.conf
+# shellcheck disable=SC2016
+sh -c 'ifconfig_em0="inet 44.131.91.2/24"; . ./station.conf; . ./station.conf
+       echo "$ifconfig_em0"' >ifconfig.txt
+if [ "$(cat ifconfig.txt)" != "inet 44.131.91.2/24 ether 9c:60:37:2e:5a:58" ]; then
+  fail "the FreeBSD lines give ifconfig_em0=$(cat ifconfig.txt)"
+else
+  echo "freebsd --station: ifconfig_em0 has the station's address beside the user's words"
 fi
 exit $((failures > 0))

@@ -4,7 +4,7 @@ with its escapes undone:
 - a block whose first line begins with "$ " is a command and the output it prints, which must
   be exactly that output;
 - a block of command lines, each beginning with a command this machine has (our programs, echo,
-  printf, sh, sudo, ip, arp, jq), is run line by line in one shell, and every line must succeed;
+  printf, sh, mkdir, sudo, ip, arp, jq), is run line by line in one shell, and every line must succeed;
 - any other block is text the pages show (a list, a report, a form for another system). A list
   shown as net.txt is saved as that file for the examples that read it.
 They run in a folder of their own, and, as root, in a network namespace with the TAP devices the
@@ -15,7 +15,7 @@ this machine's table does.
 Usage: man_examples_test.py MAN-FOLDER PROGRAM-FOLDER"""
 import os, re, shutil, subprocess, sys, tempfile
 
-RUNNABLE = {"callsign-arp", "callsign-arp-batch", "callsign-arp-lookup", "echo", "printf", "sh",
+RUNNABLE = {"callsign-arp", "callsign-arp-batch", "callsign-arp-lookup", "echo", "printf", "sh", "mkdir",
             "sudo", "ip", "arp", "jq"}
 NEEDS_DEVICES = re.compile(r"\bradio0\b|/etc/")
 
@@ -66,7 +66,12 @@ def main():
     in_namespace = os.environ.get("IN_NAMESPACE") == "1"
 
     work = tempfile.mkdtemp()
-    env = {**os.environ, "PATH": programs + os.pathsep + os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+    # A home of the examples' own, with the folders a user has, so that no example writes into
+    # this machine's.
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, ".config", "wireshark"))
+    env = {**os.environ, "PATH": programs + os.pathsep + os.environ["PATH"], "LC_ALL": "C.UTF-8",
+           "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
     failures = skipped = ran = 0
     try:
         for name in sorted(os.listdir(man)):

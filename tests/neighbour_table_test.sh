@@ -4,7 +4,10 @@
 # list's entries, PERMANENT, into the kernel's neighbour table, as `ip -j -N neigh show` reads
 # it back; the --delete output empties it again, and ip-batch's runs twice too. Each form on radio0 and on a
 # device whose name the form must quote (a shell's special characters; a quote, which
-# ip -batch reads as the start of a quoted word). Needs root (unshare --net); elsewhere it says
+# ip -batch reads as the start of a quoted word). With --station, the ip and ip-batch forms, and
+# the networkd form read by systemd-networkd in the namespace, give a TAP device its station's
+# address and then the other stations' entries; the ethers form, with its comments, is read by
+# net-tools' arp -f. Needs root (unshare --net); elsewhere it says
 # so and is skipped, except under CI=true, where it fails.
 # Usage: neighbour_table_test.sh BATCH-PROGRAM
 set -euo pipefail
@@ -74,6 +77,78 @@ check() {
   fi
   echo "$form on $device: $(wc -l <added.txt) entries added as PERMANENT and deleted again"
 }
+# check_station FORM READER...: with --station, the form's output run by READER on a TAP device
+# with an address of its own gives the device the station's address, then every other
+# station's entry: the address comes first, as its change flushes the table.
+check_station() {
+  local form=$1
+  shift
+  "$batch" --format="$form" --device=radio0 --station='g4xyz-12 2' net.txt >station.out
+  run_in_namespaces '
+    ip tuntap add dev radio0 mode tap
+    ip link set radio0 up address 02:56:ad:f2:40:33
+    "$@" station.out
+    ip -j -N link show dev radio0 >link.json
+    ip -j -N neigh show dev radio0 >added.json
+  ' bash "$@" || { echo "$form --station: the output did not run" >&2; return 1; }
+  station_checked "$form --station"
+}
+
+# station_checked WHAT: link.json has G4XYZ-12's address, added.json every other entry.
+station_checked() {
+  local address
+  address=$(python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["address"])' <link.json)
+  entries <added.json >added.txt
+  if [ "$address" != 8e:68:89:8c:92:02 ] || ! grep -v ' 8e:68:89:8c:92:02 ' expected.txt |
+     diff -u - added.txt; then
+    echo "$1: the device is $address, with the entries above" >&2
+    return 1
+  fi
+  echo "$1: the device has its station's address, and $(wc -l <added.txt) entries"
+}
+
+# The networkd form with --station, read by systemd-networkd itself in the namespace: a .network
+# file for the device and the form as its drop-in. Where /sys is read-only, networkd takes no
+# udev to be running, as in a container.
+check_networkd() {
+  "$batch" --format=networkd --station='g4xyz-12 2' net.txt >stations.conf
+  run_in_namespaces '
+    mount -t sysfs -o ro sysfs /sys
+    mount -t tmpfs run /run/systemd 2>/dev/null || { mkdir -p /run/systemd; mount -t tmpfs run /run/systemd; }
+    mount -t tmpfs network /etc/systemd/network
+    printf "[Match]\nName=radio0\n[Network]\nConfigureWithoutCarrier=yes\n" \
+      >/etc/systemd/network/radio0.network
+    mkdir /etc/systemd/network/radio0.network.d
+    cp stations.conf /etc/systemd/network/radio0.network.d/
+    ip tuntap add dev radio0 mode tap
+    ip link set radio0 address 02:56:ad:f2:40:33
+    /lib/systemd/systemd-networkd >networkd.log 2>&1 &
+    configured() { [ "$(ip neigh show dev radio0 nud permanent | wc -l)" -ge 4 ]; }
+    until_true "networkd to configure radio0" configured || { cat networkd.log; exit 1; }
+    ip -j -N link show dev radio0 >link.json
+    ip -j -N neigh show dev radio0 >added.json
+  ' || { echo "networkd --station: networkd did not configure the link" >&2; return 1; }
+  station_checked "networkd --station, read by systemd-networkd"
+}
+
+# The ethers form, with a comment naming each station, read by net-tools' arp -f.
+check_ethers() {
+  "$batch" --format=ethers net.txt >ethers.out
+  run_in_namespaces '
+    ip tuntap add dev radio0 mode tap
+    ip link set radio0 up
+    arp -i radio0 -f ethers.out
+    ip -j -N neigh show dev radio0 >added.json
+  ' || { echo "ethers: arp -f refused the lines" >&2; return 1; }
+  entries <added.json >added.txt
+  diff -u expected.txt added.txt || { echo "ethers: arp -f did not add the list" >&2; return 1; }
+  echo "ethers, read by arp -f: $(wc -l <added.txt) entries added as PERMANENT"
+}
+
+check_ethers || failures=$((failures + 1))
+check_station ip sh || failures=$((failures + 1))
+check_station ip-batch ip -batch || failures=$((failures + 1))
+check_networkd || failures=$((failures + 1))
 check ip radio0 1 sh || failures=$((failures + 1))
 check ip 'r;a$(x)'"'" 1 sh || failures=$((failures + 1))
 check ip-batch radio0 2 ip -batch || failures=$((failures + 1))

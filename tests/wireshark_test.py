@@ -41,7 +41,7 @@ global_plugins = [line.split("\t")[-1].strip() for line in folders.splitlines()
                   if line.startswith("Global Lua Plugins:")][0]
 if os.geteuid() == 0:
     TSHARK = ["unshare", "--mount", "sh", "-c",
-              '{ mount --bind "$0" "$1" || [ ! -d "$1" ]; } || exit 99; shift 2; exec tshark "$@"',
+              '{ mount --bind "$0" "$1" || [ ! -d "$1" ]; } || exit 99; shift; exec tshark "$@"',
               empty, global_plugins]
 else:
     environment["WIRESHARK_PLUGIN_DIR"] = empty
@@ -186,6 +186,34 @@ if plain != resolved:
     failures.append("with -N m: %s, not %s" % (resolved, plain))
 os.remove(os.path.join(home, ".config", "wireshark", "ethers"))
 
+# The batch tool's names form as Wireshark's ethers file: with -N m, each frame's source and
+# destination are resolved to the stations' names, a callsign on two ports told apart.
+station_list = "N0CALL-7 2 44.131.91.2\nK1ABC 1 44.131.91.9\nBBS 1 44.131.91.10\nBBS 2 44.131.92.10\n"
+with open(os.path.join(home, ".config", "wireshark", "ethers"), "w") as f:
+    f.write(subprocess.run([batch, "--format=names"], input=station_list, capture_output=True,
+                           text=True, check=True).stdout)
+bbs_two = "84:84:75:00:00:00"  # BBS port 2
+named_frames = pcap("names.pcap", 1, [ethernet(k1abc, n0call, 0x0800, ipv4_packet(ip_a, ip_b)),
+                                      ethernet(bbs_two, bbs, 0x0800, ipv4_packet(ip_a, ip_b))])
+resolved = subprocess.run(TSHARK + ["-N", "m", "-r", named_frames, "-T", "fields", "-e",
+                                    "eth.src_resolved", "-e", "eth.dst_resolved"],
+                          capture_output=True, text=True, env=environment, cwd=work).stdout
+if resolved.split("\n") != ["N0CALL-7\tK1ABC", "BBS_port1\tBBS_port2", ""]:
+    failures.append("the names form with -N m: %r" % resolved)
+os.remove(os.path.join(home, ".config", "wireshark", "ethers"))
+# Columns of the stations, as the lookup's man page says to set them: gui.column.format with
+# the plugin's fields (callsign_arp.all for the tactical name).
+columns = subprocess.run(
+    TSHARK + ["-r", named_frames, "-X", "lua_script:" + plugin, "-o", "callsign_arp.all:TRUE",
+              "-o",
+              'gui.column.format:"No.","%m","Source station","%Cus:callsign_arp.src:0:R",'
+              '"Destination station","%Cus:callsign_arp.dst:0:R"'],
+    capture_output=True, text=True, env=environment, cwd=work)
+if [line.split() for line in columns.stdout.splitlines()] != [
+        ["1", "N0CALL-7", "port", "2", "K1ABC", "port", "1"],
+        ["2", "BBS", "port", "1", "BBS", "port", "2"]]:
+    failures.append("the station columns: %r %r" % (columns.stdout, complaints(columns.stderr)))
+
 # Frames that are not Ethernet get nothing.
 raw = pcap("raw.pcap", 101, [ipv4_packet(ip_a, ip_b)])
 if tshark(raw) != [["", "", "", "", ""]]:
@@ -205,7 +233,7 @@ for callsign in callsigns:
         for port in range(1, 17):
             lines.append("%s-%d %d 10.%d.%d.%d" % (callsign, ssid, port, len(lines) >> 16,
                                                   (len(lines) >> 8) & 255, len(lines) & 255))
-listed = subprocess.run([batch, "--format=ethers"], input="\n".join(lines) + "\n",
+listed = subprocess.run([batch, "--format=names"], input="\n".join(lines) + "\n",
                         capture_output=True, text=True, check=True).stdout.split()[0::2]
 rng = random.Random(44)
 others = [":".join("%02x" % rng.randrange(256) for _ in range(6)) for _ in range(3000)]

@@ -195,6 +195,33 @@ const char* ios_fault(std::string_view name) {
              : nullptr;
 }
 
+// A letter first, then letters, digits and any of `also`; 15 bytes at most.
+bool is_word_of(std::string_view name, std::string_view also) {
+  if (name.empty() || name.size() > 15 ||
+      !(is_ascii_upper(name.front()) || is_ascii_lower(name.front()))) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!is_ascii_letter_or_digit(c) && also.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* vyos_fault(std::string_view name) {
+  return is_word_of(name, ".-_")
+             ? nullptr
+             : "a VyOS interface name is 1 to 15 letters, digits, '.', '-' and '_', a letter "
+               "first";
+}
+
+const char* freebsd_fault(std::string_view name) {
+  return is_word_of(name, "")
+             ? nullptr
+             : "a FreeBSD interface name here is 1 to 15 letters and digits, a letter first";
+}
+
 }  // namespace
 
 const char* device_name_fault(const DeviceRule& rule, std::string_view name) {
@@ -209,3 +236,5 @@ const DeviceRule kRouterOsName{not_empty_fault, routeros_word};
 const DeviceRule kUciName{uci_fault, as_it_is};
 const DeviceRule kOneWordName{one_word_fault, as_it_is};
 const DeviceRule kIosName{ios_fault, as_it_is};
+const DeviceRule kVyosName{vyos_fault, as_it_is};
+const DeviceRule kFreeBsdName{freebsd_fault, as_it_is};

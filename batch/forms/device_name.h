@@ -40,3 +40,9 @@ extern const DeviceRule kUciName;
 extern const DeviceRule kOneWordName;
 // Cisco IOS: one word, without blanks, quotes, '?' (which asks the console for help) or '!'.
 extern const DeviceRule kIosName;
+// VyOS: an interface's name as VyOS makes them (eth0, eth0.100, br1, wg01): a letter, then
+// letters, digits, '.', '-' and '_', 15 bytes at most; a word its shell takes as it is.
+extern const DeviceRule kVyosName;
+// FreeBSD: a name that an rc.conf variable can carry (ifconfig_em0): letters and digits, a
+// letter first, 15 bytes at most.
+extern const DeviceRule kFreeBsdName;

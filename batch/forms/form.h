@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "batch/forms/device_name.h"
 #include "batch/list/station_entries.h"
+#include "encoding/hardware_address.h"
 
 // The forms in which the batch tool writes a list's entries, for each system that keeps a
 // table of stations: each form is one row of kForms (forms.cpp), with what it takes and how it
@@ -15,13 +17,15 @@ enum class DeviceUse : unsigned char { kNeeded, kOptional, kRefused };
 
 // How a form writes a hardware address.
 enum class AddressStyle : unsigned char {
-  kColons,       // 9c:60:37:2e:5a:58
-  kHyphens,      // 9c-60-37-2e-5a-58
-  kUpperColons,  // 9C:60:37:2E:5A:58
-  kDottedWords,  // 9c60.372e.5a58
+  kColons,        // 9c:60:37:2e:5a:58
+  kHyphens,       // 9c-60-37-2e-5a-58
+  kUpperColons,   // 9C:60:37:2E:5A:58
+  kUpperHyphens,  // 9C-60-37-2E-5A-58
+  kDottedWords,   // 9c60.372e.5a58
 };
 
 struct Form;
+class StationPorts;
 
 // What the command line asks of the form.
 struct FormSettings {
@@ -30,6 +34,10 @@ struct FormSettings {
   const char* interface_address = nullptr;       // --interface, for arp
   std::string device;                            // as the form writes it (device_name.h)
   bool delete_entries = false;
+  // --station: the station the form is written for. Its lines get no entry, and a form that can
+  // set the device's own hardware address writes that first.
+  std::optional<HardwareAddress> station;
+  const StationPorts* ports = nullptr;  // for the names form, set as it is written
 };
 
 // Where a form's text goes: each part is appended to `text`, which is handed on in pieces of
@@ -57,18 +65,30 @@ using StationWriter = void (*)(const FormSettings& settings, const StationEntry&
 using ListWriter = void (*)(const FormSettings& settings, const StationEntries& entries,
                             FormOutput& out);
 
+// The lines that give the device the station's own hardware address, before any entry.
+using OwnAddressWriter = void (*)(const FormSettings& settings, const HardwareAddress& own,
+                                  std::string& out);
+
 struct Form {
   const char* name;     // as --format names it
   const char* summary;  // its line in --help
-  DeviceUse device;
-  const DeviceRule* device_rule;  // how --device is taken, where it is
-  const char* device_is;          // what --device names: "the interface", "the network"
-  bool takes_arp_options;         // --hyphens and --interface
-  const char* no_delete;          // why --delete has no meaning for it, or nullptr
-  AddressStyle address;
-  ListWriter before_first;  // or nullptr
-  StationWriter station;
-  ListWriter after_last;  // or nullptr
+  DeviceUse device = DeviceUse::kRefused;
+  const DeviceRule* device_rule = nullptr;  // how --device is taken, where it is
+  const char* device_is = "the interface";  // what --device names: "the network"
+  bool takes_arp_options = false;           // --hyphens and --interface
+  const char* no_delete = nullptr;          // why --delete has no meaning for it, or nullptr
+  AddressStyle address = AddressStyle::kColons;
+  ListWriter before_first = nullptr;
+  StationWriter station = nullptr;
+  ListWriter after_last = nullptr;
+  // --station: the lines that set the device's own address, or nullptr where the system's
+  // own address is set elsewhere and the form only leaves the station's lines out; where
+  // `no_station` says why, --station is refused.
+  OwnAddressWriter own_address = nullptr;
+  const char* no_station = nullptr;
+  // --device is taken (by `device_rule`) with --station alone, for the own address's lines.
+  bool device_with_station = false;
+  bool needs_ports = false;  // its names tell a station's ports apart (StationPorts)
 };
 
 extern const std::span<const Form> kForms;

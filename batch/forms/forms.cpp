@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "batch/forms/form.h"
+#include "batch/forms/station_ports.h"
 #include "batch/list/ipv4_address.h"
 #include "encoding/address_text.h"
 #include "encoding/station_text.h"
@@ -16,9 +17,11 @@ void append_ip(const StationEntry& entry, std::string& out) { append_ipv4(entry.
 void append_address(const HardwareAddress& address, AddressStyle style, std::string& out) {
   static constexpr char kLower[] = "0123456789abcdef";
   static constexpr char kUpper[] = "0123456789ABCDEF";
-  const char* const digits = style == AddressStyle::kUpperColons ? kUpper : kLower;
+  const bool upper = style == AddressStyle::kUpperColons || style == AddressStyle::kUpperHyphens;
+  const char* const digits = upper ? kUpper : kLower;
   const bool dotted = style == AddressStyle::kDottedWords;
-  const char separator = dotted ? '.' : style == AddressStyle::kHyphens ? '-' : ':';
+  const bool hyphens = style == AddressStyle::kHyphens || style == AddressStyle::kUpperHyphens;
+  const char separator = dotted ? '.' : hyphens ? '-' : ':';
   char text[kAddressTextLength];
   char* at = text;
   for (std::size_t i = 0; i < address.size(); ++i) {
@@ -45,12 +48,16 @@ void append_address_if_adding(const FormSettings& settings, const StationEntry& 
 }
 
 // The station as an operator names it: "N0CALL-7 port 2", "QST (broadcast)".
-void append_station_text(const StationEntry& entry, std::string& out) {
+void append_station_text(const HardwareAddress& address, std::string& out) {
   Station station;
-  if (decode_hardware_address(entry.hardware_address, station)) {
+  if (decode_hardware_address(address, station)) {
     char text[kStationTextCapacity];
     out.append(text, write_station_text(station, text));
   }
+}
+
+void append_station_text(const StationEntry& entry, std::string& out) {
+  append_station_text(entry.hardware_address, out);
 }
 
 // The callsign with its SSID, "N0CALL-7", as node programs name a station; "QST" for the
@@ -79,6 +86,18 @@ void append_entry_name(const StationEntry& entry, std::string& out) {
   }
 }
 
+// "  # N0CALL-7 port 2" after a line, for readers whose comments run from '#' to the line's end.
+void append_trailing_comment(const StationEntry& entry, std::string& out) {
+  out += "  # ";
+  append_station_text(entry, out);
+}
+
+// "this station: N0CALL-7 port 2", the comment of the own address's lines.
+void append_own_comment(const HardwareAddress& own, std::string& out) {
+  out += "this station: ";
+  append_station_text(own, out);
+}
+
 void arp_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
   out += s.delete_entries ? "ARP -d " : "ARP -s ";
   append_ip(entry, out);
@@ -96,7 +115,20 @@ void ip_station(const FormSettings& s, const StationEntry& entry, std::string& o
   append_address_if_adding(s, entry, " lladdr ", out);
   out += " dev ";
   out += s.device;
-  out += s.delete_entries ? "\n" : " nud permanent\n";
+  out += s.delete_entries ? "" : " nud permanent";
+  append_trailing_comment(entry, out);
+  out += '\n';
+}
+
+// Before the entries: the kernel flushes a device's entries when its address changes.
+void ip_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "ip link set dev ";
+  out += s.device;
+  out += " address ";
+  append_address(own, s.address, out);
+  out += "  # ";
+  append_own_comment(own, out);
+  out += '\n';
 }
 
 // A failing "neigh del" ends the whole batch, even with -force: a flush of nothing is none.
@@ -111,10 +143,23 @@ void ip_batch_station(const FormSettings& s, const StationEntry& entry, std::str
   out += '\n';
 }
 
-// "set" adds the entry, or changes the one there: the file can run again.
+void ip_batch_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "link set dev ";
+  out += s.device;
+  out += " address ";
+  append_address(own, s.address, out);
+  out += " # ";
+  append_own_comment(own, out);
+  out += '\n';
+}
+
+// "set" adds the entry, or changes the one there: the file can run again. A REM line of its
+// own names the station, as cmd reads REM alone on a line.
 void netsh_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
-  out += s.delete_entries ? "netsh interface ipv4 delete neighbors "
-                          : "netsh interface ipv4 set neighbors ";
+  out += "REM ";
+  append_station_text(entry, out);
+  out += s.delete_entries ? "\nnetsh interface ipv4 delete neighbors "
+                          : "\nnetsh interface ipv4 set neighbors ";
   out += s.device;
   out += ' ';
   append_ip(entry, out);
@@ -138,21 +183,59 @@ void powershell_station(const FormSettings& s, const StationEntry& entry, std::s
     out += " -LinkLayerAddress ";
     append_address(s, entry, out);
   }
+  append_trailing_comment(entry, out);
   out += '\n';
 }
 
+void powershell_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "Set-NetAdapter -Name ";
+  out += s.device;
+  out += " -MacAddress ";
+  append_address(own, AddressStyle::kUpperHyphens, out);
+  out += " -Confirm:$false  # ";
+  append_own_comment(own, out);
+  out += '\n';
+}
+
+// arp -f takes a comment on a line of its own.
 void ethers_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
+  out += "# ";
+  append_station_text(entry, out);
+  out += '\n';
   append_address(s, entry, out);
   out += ' ';
   append_ip(entry, out);
   out += '\n';
 }
 
+// An ethers file of names, for Wireshark and ether_ntohost(3): one word a station, its port
+// added where the list has the same callsign on two ports.
+void names_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
+  append_address(s, entry, out);
+  out += ' ';
+  append_callsign(entry, out);
+  if (s.ports != nullptr && s.ports->on_several_ports(entry.hardware_address)) {
+    out += "_port";
+    out += std::to_string(entry.port_index + 1);
+  }
+  out += '\n';
+}
+
 void networkd_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
-  out += "[Neighbor]\nAddress=";
+  out += "# ";
+  append_station_text(entry, out);
+  out += "\n[Neighbor]\nAddress=";
   append_ip(entry, out);
   out += "\nLinkLayerAddress=";
   append_address(s, entry, out);
+  out += '\n';
+}
+
+void networkd_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "# ";
+  append_own_comment(own, out);
+  out += "\n[Link]\nMACAddress=";
+  append_address(own, s.address, out);
   out += '\n';
 }
 
@@ -174,6 +257,16 @@ void routeros_station(const FormSettings& s, const StationEntry& entry, std::str
     append_station_text(entry, out);
     out += "\"\n";
   }
+}
+
+void routeros_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "# ";
+  append_own_comment(own, out);
+  out += "\n/interface ethernet set [find name=";
+  out += s.device;
+  out += "] mac-address=";
+  append_address(own, s.address, out);
+  out += '\n';
 }
 
 void openwrt_before(const FormSettings& s, const StationEntries&, FormOutput& out) {
@@ -202,20 +295,50 @@ void openwrt_station(const FormSettings& s, const StationEntry& entry, std::stri
   out += "'\n";
 }
 
+// A device section named after the network: uci sets the address of the network's device,
+// whose name the shell asks uci for, as the batch before it cannot.
+void openwrt_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  const std::string section = "network.callsign_arp_" + s.device;
+  out += "# ";
+  append_own_comment(own, out);
+  out += "\nuci set " + section + "=device\nuci set \"" + section + ".name=$(uci -q get network." +
+         s.device + ".device)\"\nuci set " + section + ".macaddr='";
+  append_address(own, s.address, out);
+  out += "'\n";
+}
+
 void openwrt_after(const FormSettings& s, const StationEntries&, FormOutput& out) {
   out.text += s.delete_entries ? "uci commit network\n" : "commit network\nEOF\n";
   out.text += "/etc/init.d/network reload\n";
 }
 
+// VyOS keeps an address's description in its configuration, where a comment is lost.
 void vyos_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
-  out += "# ";
-  append_station_text(entry, out);
-  out += s.delete_entries ? "\ndelete protocols static arp interface "
-                          : "\nset protocols static arp interface ";
+  out += s.delete_entries ? "delete protocols static arp interface "
+                          : "set protocols static arp interface ";
   out += s.device;
   out += " address ";
   append_ip(entry, out);
-  append_address_if_adding(s, entry, " mac ", out);
+  if (!s.delete_entries) {
+    out += " mac ";
+    append_address(s, entry, out);
+    // The station's text is letters, digits, '-', blanks and parentheses: single quotes hold it.
+    out += "\nset protocols static arp interface ";
+    out += s.device;
+    out += " address ";
+    append_ip(entry, out);
+    out += " description '";
+    append_station_text(entry, out);
+    out += '\'';
+  }
+  out += '\n';
+}
+
+void vyos_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "set interfaces ethernet ";
+  out += s.device;
+  out += " mac ";
+  append_address(own, s.address, out);
   out += '\n';
 }
 
@@ -236,6 +359,16 @@ void cisco_station(const FormSettings& s, const StationEntry& entry, std::string
     out += s.device;
   }
   out += '\n';
+}
+
+void cisco_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  out += "! ";
+  append_own_comment(own, out);
+  out += "\ninterface ";
+  out += s.device;
+  out += "\n mac-address ";
+  append_address(own, s.address, out);
+  out += "\nexit\n";
 }
 
 // "arp add" replaces an entry that is there.
@@ -265,31 +398,30 @@ void bpq_station(const FormSettings&, const StationEntry& entry, std::string& ou
   out += '\n';
 }
 
+// Each pair is added to the user's own static_arp_pairs, once however often the lines are
+// read: a line each, so that the pairs stream.
 void freebsd_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
-  out += "static_arp_";
-  append_entry_name(entry, out);
-  out += "=\"";
+  std::string name;
+  append_entry_name(entry, name);
+  out += "static_arp_" + name + "=\"";
   append_ip(entry, out);
   out += ' ';
   append_address(s, entry, out);
   out += "\"  # ";
   append_station_text(entry, out);
-  out += '\n';
+  out += "\ncase \" ${static_arp_pairs} \" in *\" " + name +
+         " \"*) ;; *) static_arp_pairs=\"${static_arp_pairs} " + name + "\" ;; esac\n";
 }
 
-// The rc script adds the entries that static_arp_pairs names.
-void freebsd_after(const FormSettings&, const StationEntries& entries, FormOutput& out) {
-  out.text += "static_arp_pairs=\"";
-  bool first = true;
-  for (const StationEntry& entry : entries) {
-    if (!first) {
-      out.text += ' ';
-    }
-    first = false;
-    append_entry_name(entry, out.text);
-    out.part_done();
-  }
-  out.text += "\"\n";
+// ifconfig's "ether" (its other name for "lladdr") beside what the user's ifconfig_D has.
+void freebsd_own(const FormSettings& s, const HardwareAddress& own, std::string& out) {
+  std::string ether = "ether ";
+  append_address(own, s.address, ether);
+  const std::string variable = "ifconfig_" + s.device;
+  out += "# ";
+  append_own_comment(own, out);
+  out += "\ncase \" ${" + variable + "} \" in *\" " + ether + " \"*) ;; *) " + variable + "=\"${" +
+         variable + "} " + ether + "\" ;; esac\n";
 }
 
 // --- the forms ---
@@ -297,37 +429,103 @@ void freebsd_after(const FormSettings&, const StationEntries& entries, FormOutpu
 using enum DeviceUse;
 using enum AddressStyle;
 
-constexpr const char* kInterface = "the interface";
+constexpr const char* kWindowsAddress =
+    "Windows sets an adapter's address in its own settings; --format=powershell writes it";
 
 const Form kFormRows[] = {
-    {"arp", "Windows' arp.exe (the default)", kRefused, nullptr, kInterface, true, nullptr, kColons,
-     nullptr, arp_station, nullptr},
-    {"ip", "Linux's iproute2: ip commands, for sh", kNeeded, &kLinuxShellName, kInterface, false,
-     nullptr, kColons, nullptr, ip_station, nullptr},
-    {"ip-batch", "Linux's iproute2: lines for ip -batch FILE", kNeeded, &kLinuxBatchName,
-     kInterface, false, nullptr, kColons, nullptr, ip_batch_station, nullptr},
-    {"netsh", "Windows' netsh, for a batch file", kNeeded, &kNetshName, kInterface, false, nullptr,
-     kHyphens, nullptr, netsh_station, nullptr},
-    {"powershell", "Windows PowerShell's NetNeighbor cmdlets", kNeeded, &kPowerShellName,
-     kInterface, false, nullptr, kHyphens, nullptr, powershell_station, nullptr},
-    {"ethers", "ethers(5) lines, for arp -f FILE", kRefused, nullptr, kInterface, false,
-     "a table file", kColons, nullptr, ethers_station, nullptr},
-    {"networkd", "[Neighbor] sections of systemd.network(5)", kRefused, nullptr, kInterface, false,
-     "a table file", kColons, nullptr, networkd_station, nullptr},
-    {"routeros", "a MikroTik RouterOS v7 script, for /import", kNeeded, &kRouterOsName, kInterface,
-     false, nullptr, kUpperColons, nullptr, routeros_station, nullptr},
-    {"openwrt", "OpenWrt's uci: neighbor sections, for sh", kNeeded, &kUciName, "the network",
-     false, nullptr, kColons, openwrt_before, openwrt_station, openwrt_after},
-    {"vyos", "VyOS 1.4 configuration commands", kNeeded, &kOneWordName, kInterface, false, nullptr,
-     kColons, nullptr, vyos_station, vyos_after},
-    {"cisco", "Cisco IOS global configuration", kOptional, &kIosName, kInterface, false, nullptr,
-     kDottedWords, nullptr, cisco_station, nullptr},
-    {"jnos", "JNOS arp commands, for autoexec.nos", kNeeded, &kOneWordName, kInterface, false,
-     nullptr, kColons, nullptr, jnos_station, nullptr},
-    {"bpq", "ARP lines of a BPQ node's IPGATEWAY block", kRefused, nullptr, kInterface, false,
-     "lines of a block written again whole", kColons, nullptr, bpq_station, nullptr},
-    {"freebsd", "FreeBSD rc.conf lines, for static_arp", kRefused, nullptr, kInterface, false,
-     "rc.conf lines written again whole", kColons, nullptr, freebsd_station, freebsd_after},
+    {.name = "arp",
+     .summary = "Windows' arp.exe (the default)",
+     .takes_arp_options = true,
+     .station = arp_station,
+     .no_station = kWindowsAddress},
+    {.name = "ip",
+     .summary = "Linux's iproute2: ip commands, for sh",
+     .device = kNeeded,
+     .device_rule = &kLinuxShellName,
+     .station = ip_station,
+     .own_address = ip_own},
+    {.name = "ip-batch",
+     .summary = "Linux's iproute2: lines for ip -batch FILE",
+     .device = kNeeded,
+     .device_rule = &kLinuxBatchName,
+     .station = ip_batch_station,
+     .own_address = ip_batch_own},
+    {.name = "netsh",
+     .summary = "Windows' netsh, for a batch file",
+     .device = kNeeded,
+     .device_rule = &kNetshName,
+     .address = kHyphens,
+     .station = netsh_station,
+     .no_station = kWindowsAddress},
+    {.name = "powershell",
+     .summary = "Windows PowerShell's NetNeighbor cmdlets",
+     .device = kNeeded,
+     .device_rule = &kPowerShellName,
+     .address = kHyphens,
+     .station = powershell_station,
+     .own_address = powershell_own},
+    {.name = "ethers",
+     .summary = "ethers(5) lines, for arp -f FILE",
+     .no_delete = "a table file",
+     .station = ethers_station,
+     .no_station = "arp -f cannot set a device's address; --format=ip writes it"},
+    {.name = "names",
+     .summary = "ethers(5) names, for Wireshark and /etc/ethers",
+     .no_delete = "a table file",
+     .station = names_station,
+     .needs_ports = true},
+    {.name = "networkd",
+     .summary = "[Neighbor] sections of systemd.network(5)",
+     .no_delete = "a table file",
+     .station = networkd_station,
+     .own_address = networkd_own},
+    {.name = "routeros",
+     .summary = "a MikroTik RouterOS v7 script, for /import",
+     .device = kNeeded,
+     .device_rule = &kRouterOsName,
+     .address = kUpperColons,
+     .station = routeros_station,
+     .own_address = routeros_own},
+    {.name = "openwrt",
+     .summary = "OpenWrt's uci: neighbor sections, for sh",
+     .device = kNeeded,
+     .device_rule = &kUciName,
+     .device_is = "the network",
+     .before_first = openwrt_before,
+     .station = openwrt_station,
+     .after_last = openwrt_after,
+     .own_address = openwrt_own},
+    {.name = "vyos",
+     .summary = "VyOS 1.4 configuration commands",
+     .device = kNeeded,
+     .device_rule = &kVyosName,
+     .station = vyos_station,
+     .after_last = vyos_after,
+     .own_address = vyos_own},
+    {.name = "cisco",
+     .summary = "Cisco IOS global configuration",
+     .device = kOptional,
+     .device_rule = &kIosName,
+     .address = kDottedWords,
+     .station = cisco_station,
+     .own_address = cisco_own},
+    // A node program sets its own callsign itself: --station leaves its lines out.
+    {.name = "jnos",
+     .summary = "JNOS arp commands, for autoexec.nos",
+     .device = kNeeded,
+     .device_rule = &kOneWordName,
+     .station = jnos_station},
+    {.name = "bpq",
+     .summary = "ARP lines of a BPQ node's IPGATEWAY block",
+     .no_delete = "lines of a block written again whole",
+     .station = bpq_station},
+    {.name = "freebsd",
+     .summary = "FreeBSD rc.conf lines, for static_arp",
+     .device_rule = &kFreeBsdName,
+     .no_delete = "rc.conf lines written again whole",
+     .station = freebsd_station,
+     .own_address = freebsd_own,
+     .device_with_station = true},
 };
 
 }  // namespace
@@ -351,12 +549,23 @@ bool FormOutput::hand_on() {
   return !lost_;
 }
 
-bool write_form(const FormSettings& settings, const StationEntries& entries, FormOutput& out) {
-  const Form& form = *settings.form;
+bool write_form(const FormSettings& given, const StationEntries& entries, FormOutput& out) {
+  const Form& form = *given.form;
+  FormSettings settings = given;
+  std::optional<StationPorts> ports;
+  if (form.needs_ports) {
+    settings.ports = &ports.emplace(entries);
+  }
+  if (settings.station.has_value() && form.own_address != nullptr && !settings.delete_entries) {
+    form.own_address(settings, *settings.station, out.text);
+  }
   if (form.before_first != nullptr) {
     form.before_first(settings, entries, out);
   }
   for (const StationEntry& entry : entries) {
+    if (settings.station.has_value() && entry.hardware_address == *settings.station) {
+      continue;  // the station the form is written for
+    }
     form.station(settings, entry, out.text);
     if (!out.part_done()) {
       return false;
