@@ -454,7 +454,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (settings.apply && settings.table.watch) {
-    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &sources);
+    std::vector<std::string> files;
+    for (int i = 0; i < sources.operands.count; ++i) {
+      if (!is_standard_input(sources.operands.names[i])) {
+        files.emplace_back(sources.operands.names[i]);
+      }
+    }
+    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &sources, files);
   }
   if (settings.apply) {
     return apply_to_table(kProgram.name, settings.table, list);

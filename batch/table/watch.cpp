@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -13,8 +14,10 @@
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/table/device_lock.h"
+#include "batch/table/list_follower.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/service_notify.h"
 #include "batch/table/stop_request.h"
@@ -29,6 +32,10 @@ namespace {
 // Events come in bursts (a link going down takes every entry with it, and a round's own
 // changes come back as events): a round waits this long after the first of them.
 constexpr int kSettleMilliseconds = 5;
+
+// A list copied into place comes as several changes (a file and then its symlink, or the lists
+// of a net one after another): the lists are read again this long after the last of them.
+constexpr int kListSettleMilliseconds = 50;
 
 std::int64_t now_milliseconds() {
   timespec now{};
@@ -89,12 +96,13 @@ sigset_t watched_signals() {
 class Watch {
  public:
   Watch(const char* program, const ApplySettings& settings, StationList list, ListLoader load,
-        void* context)
+        void* context, const std::vector<std::string>& files)
       : program_(program),
         settings_(settings),
         list_(std::move(list)),
         load_(load),
-        context_(context) {}
+        context_(context),
+        files_(files) {}
 
   // Returns the exit status.
   int run();
@@ -108,6 +116,7 @@ class Watch {
   };
 
   bool take_signals();
+  bool take_list_changes();
   bool take_events();
   void take(TableEvent event);
   bool run_round(bool first);
@@ -120,6 +129,7 @@ class Watch {
   StationList list_;
   ListLoader load_;
   void* context_;
+  const std::vector<std::string>& files_;
 
   // Neither stream may make the watch wait.
   UnblockedStream report_{STDOUT_FILENO, "report line lost", "report lines lost"};
@@ -127,12 +137,15 @@ class Watch {
   Descriptor signals_;
   DeviceLock lock_;
   Events events_;
+  ListFollower follower_;
 
   RoundMemory memory_;
   std::string waiting_said_;  // what the device was last said to be waited for as; "" when there
   bool round_due_ = false;
   std::int64_t round_at_ = 0;  // when the due round runs
-  int device_index_ = 0;       // as the events last gave it
+  bool reload_due_ = false;    // a list file changed
+  std::int64_t reload_at_ = 0;
+  int device_index_ = 0;  // as the events last gave it
   bool going_ = true;
   int status_ = 0;
 };
@@ -193,6 +206,7 @@ bool Watch::run_round(bool first) {
 // SIGHUP: the lists again, all or nothing.
 void Watch::reload() {
   notify_service("RELOADING=1");
+  follower_.note_read();
   StationList list;
   if (load_(context_, list) && prune_may_take(program_, settings_, list)) {
     list_ = std::move(list);
@@ -206,6 +220,15 @@ void Watch::reload() {
     std::fprintf(stderr, "%s: the lists in force stay\n", program_);
   }
   notify_service("READY=1");
+}
+
+// A list file changed: read again once the changes settle.
+bool Watch::take_list_changes() {
+  if (follower_.take_events()) {
+    reload_due_ = true;
+    reload_at_ = now_milliseconds() + kListSettleMilliseconds;
+  }
+  return true;
 }
 
 bool Watch::take_signals() {
@@ -293,9 +316,14 @@ int Watch::run() {
   going_ = run_round(true);
   notify_service("READY=1");
   status_ = going_ ? 0 : 1;
-  const std::array<Source, 2> sources = {
+  if (!files_.empty() && !follower_.follow(files_)) {
+    std::fprintf(stderr, "%s: cannot follow the lists' files: %s; SIGHUP reads them again\n",
+                 program_, std::strerror(errno));
+  }
+  const std::array<Source, 3> sources = {
       Source{table_events_descriptor(events_.get()), &Watch::take_events},
-      Source{signals_.get(), &Watch::take_signals}};
+      Source{signals_.get(), &Watch::take_signals},
+      Source{follower_.descriptor(), &Watch::take_list_changes}};
   const std::array<UnblockedStream*, 2> streams = {&report_, &errors_};
   while (going_) {
     std::array<pollfd, sources.size() + streams.size()> waits{};
@@ -308,8 +336,11 @@ int Watch::run() {
                                    0};
     }
     int timeout = -1;
-    if (round_due_) {
-      const std::int64_t left = round_at_ - now_milliseconds();
+    if (round_due_ || reload_due_) {
+      const std::int64_t at = !reload_due_  ? round_at_
+                              : !round_due_ ? reload_at_
+                                            : std::min(round_at_, reload_at_);
+      const std::int64_t left = at - now_milliseconds();
       timeout = left > 0 ? static_cast<int>(left) : 0;
     }
     if (poll(waits.data(), waits.size(), timeout) < 0) {
@@ -329,6 +360,13 @@ int Watch::run() {
     for (std::size_t i = 0; i < streams.size(); ++i) {
       if (waits[sources.size() + i].revents != 0) {
         streams[i]->flush();
+      }
+    }
+    if (going_ && reload_due_ && now_milliseconds() >= reload_at_) {
+      reload_due_ = false;
+      // What a SIGHUP read meanwhile, or a fault said already, is not read again.
+      if (follower_.changed_since_read()) {
+        reload();
       }
     }
     if (going_ && round_due_ && now_milliseconds() >= round_at_ && !run_round(false)) {
@@ -358,7 +396,7 @@ bool stop_requested() {
 }
 
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
-                ListLoader load, void* context) {
-  Watch watch(program, settings, std::move(list), load, context);
+                ListLoader load, void* context, const std::vector<std::string>& files) {
+  Watch watch(program, settings, std::move(list), load, context, files);
   return watch.run();
 }

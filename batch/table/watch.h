@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "batch/list/station_list.h"
 #include "batch/table/apply.h"
 
@@ -16,6 +19,8 @@
 // Reads the lists into `list`; false, with every fault reported, when one is wrong.
 using ListLoader = bool (*)(void* context, StationList& list);
 
+// `files` are the lists' files, which it follows: a change of one (written and closed, renamed
+// into place, deleted) reads the lists again as SIGHUP does, once the changes settle.
 // Returns the exit status: 0 when a signal ended it, 1 when it could not go on.
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
-                ListLoader load, void* context);
+                ListLoader load, void* context, const std::vector<std::string>& files);

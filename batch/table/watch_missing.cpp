@@ -2,6 +2,9 @@
 #include "batch/table/watch.h"
 
 // Windows has neither rtnetlink nor signalfd; --watch is refused before it gets here.
-int watch_table(const char*, const ApplySettings&, StationList, ListLoader, void*) { return 1; }
+int watch_table(const char*, const ApplySettings&, StationList, ListLoader, void*,
+                const std::vector<std::string>&) {
+  return 1;
+}
 
 bool stop_requested() { return false; }
