@@ -174,6 +174,18 @@ for i in range(60000):
   cat lost.out lost.err
   ip link del other0
 
+  step memory gone while events are read
+  # Reading again cannot mend it: the watch ends, where taking it for dropped events would
+  # read for ever.
+  LD_PRELOAD=$REFUSE_CHANGES EVENTS_NOMEM=1 \
+    "$BATCH" --apply --watch --device=radio0 net.txt >nomem.out 2>nomem.err &
+  watcher=$!
+  until_true "the first round" said "unchanged" nomem.out
+  ip neigh del 44.131.91.2 dev radio0
+  finish "$watcher" || echo "exit $?"
+  cat nomem.err
+  "$BATCH" --apply --device=radio0 net.txt >/dev/null
+
   step the lock held by a stranger
   mkfifo stranger.in  # the stranger waits on it until told to look for a connection
   python3 -c "
@@ -247,6 +259,9 @@ callsign-arp-batch: write error: No space left on device
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged
+== memory gone while events are read
+exit 1
+callsign-arp-batch: cannot read the neighbour tables' events: Out of memory
 == the lock held by a stranger
 callsign-arp-batch: the lock @callsign-arp/radio0 is held by process N (python3)
 callsign-arp-batch: the lock @callsign-arp/radio0 is held by process N (python3)

@@ -86,8 +86,12 @@ enum class TableEvent : unsigned {
   kEntriesChanged,    // an IPv4 entry of its table came, went or changed
   kAddressesChanged,  // an IPv4 address of the device came or went
   kOverflow,          // events were lost: everything is to be read again
+  // Not an event, kept last: how many kinds there are. A kind added before it without its case
+  // in the watch's switch does not build.
+  kKinds,
 };
-constexpr unsigned kTableEventKinds = 5;
+constexpr unsigned kTableEventKinds = static_cast<unsigned>(TableEvent::kKinds);
+static_assert(kTableEventKinds <= 32, "EventsSeen keeps a bit a kind");
 
 // The kinds of event that came, one bit each.
 struct EventsSeen {

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -518,7 +519,9 @@ TableError read_table_events(TableEvents* events, const char* device, int& devic
       nl_cb_put(callbacks);
       return {};  // nothing more is waiting
     }
-    if (result == -NLE_NOMEM) {  // ENOBUFS: the kernel dropped events
+    // libnl says NLE_NOMEM both for the kernel's ENOBUFS, events it dropped, and for memory
+    // that ran out, which reading again cannot mend: errno tells them apart.
+    if (result == -NLE_NOMEM && errno == ENOBUFS) {
       seen.add(TableEvent::kOverflow);
       continue;
     }

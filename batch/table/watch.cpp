@@ -266,6 +266,8 @@ void Watch::take(TableEvent event) {
     case TableEvent::kOverflow:
       schedule_round();
       break;
+    case TableEvent::kKinds:
+      break;  // no event
   }
 }
 

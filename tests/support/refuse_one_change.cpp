@@ -11,7 +11,9 @@
 // (NLM_F_DUMP_INTR), as when the table changes while it is read; with RIVAL_DELETE=IP (and no
 // RIVAL_AT) beside it, the entry of IP is deleted as the first of them that holds neighbours
 // ends, as the change that interrupted it. With REFUSE_LOCK set, a
-// local (AF_UNIX) socket cannot be bound, as when the system is out of memory.
+// local (AF_UNIX) socket cannot be bound, as when the system is out of memory. With
+// EVENTS_NOMEM set, every receive on a socket of netlink's multicast groups (a watch's events)
+// fails with ENOMEM, as when memory has run out.
 
 #include <dlfcn.h>
 #include <linux/netlink.h>
@@ -172,8 +174,20 @@ void interrupt_dumps(nlmsghdr* first, int left) {
 
 }  // namespace
 
+// A netlink socket that listens to multicast groups: the watch's events.
+bool is_event_socket(int socket) {
+  sockaddr_nl address{};
+  socklen_t length = sizeof address;
+  return getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         address.nl_family == AF_NETLINK && address.nl_groups != 0;
+}
+
 extern "C" ssize_t recvmsg(int socket, msghdr* message, int flags) {
   static const auto real = next_definition<ssize_t (*)(int, msghdr*, int)>("recvmsg");
+  if (std::getenv("EVENTS_NOMEM") != nullptr && is_event_socket(socket)) {
+    errno = ENOMEM;  // as where no memory is left to receive into, every time
+    return -1;
+  }
   const ssize_t received = real(socket, message, flags);
   if (received > 0 && is_netlink(message) && message->msg_iovlen > 0) {
     interrupt_dumps(static_cast<nlmsghdr*>(message->msg_iov[0].iov_base),
