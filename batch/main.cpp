@@ -12,9 +12,6 @@
 
 #include "batch/forms/device_name.h"
 #include "batch/forms/form.h"
-#include "batch/list/ipv4_address.h"
-#include "batch/list/list_file.h"
-#include "batch/list/station_list.h"
 #include "batch/table/apply.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/own_station.h"
@@ -25,6 +22,9 @@
 #include "cli/output.h"
 #include "cli/streams.h"
 #include "encoding/station_text.h"
+#include "list/ipv4_address.h"
+#include "list/list_file.h"
+#include "list/station_list.h"
 #include "text/quoted_text.h"
 
 namespace {

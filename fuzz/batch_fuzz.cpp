@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "fuzz/fuzz_support.h"
+#include "list/station_list.h"
 #include "text/byte_order_marks.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "batch/forms/device_name.h"
 #include "batch/forms/form.h"
 #include "batch/forms/name_units.h"
-#include "batch/list/station_list.h"
 #include "fuzz/fuzz_support.h"
+#include "list/station_list.h"
 
 namespace {
 

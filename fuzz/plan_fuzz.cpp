@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "batch/table/netlink_messages.h"
 #include "batch/table/table_plan.h"
 #include "encoding/station_rule.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlink_messages.h"
+#include "list/station_list.h"
 
 namespace {
 

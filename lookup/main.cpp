@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/list/list_file.h"
 #include "cli/command_line.h"
 #include "cli/inputs.h"
 #include "cli/output.h"
+#include "list/list_file.h"
 #include "lookup/listed_stations.h"
 #include "lookup/lookup.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "batch/list/address_index.h"
+#include "list/address_index.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "batch/table/own_station.h"
 #include "batch/table/table_plan.h"
 #include "encoding/address_text.h"
+#include "list/station_list.h"
 #include "tests/support/station_lists.h"
 
 namespace {

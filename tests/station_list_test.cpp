@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/station_list.h"
+#include "list/station_list.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "batch/forms/device_name.h"
-#include "batch/list/station_entries.h"
 #include "encoding/hardware_address.h"
+#include "list/station_entries.h"
 
 // The forms in which the batch tool writes a list's entries, for each system that keeps a
 // table of stations: each form is one row of kForms (forms.cpp), with what it takes and how it

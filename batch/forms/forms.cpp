@@ -3,9 +3,9 @@
 
 #include "batch/forms/form.h"
 #include "batch/forms/station_ports.h"
-#include "batch/list/ipv4_address.h"
 #include "encoding/address_text.h"
 #include "encoding/station_text.h"
+#include "list/ipv4_address.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch/list/station_entries.h"
 #include "encoding/hardware_address.h"
+#include "list/station_entries.h"
 
 // The stations (a callsign with its SSID) that a list has on more than one radio port, so that
 // a name can tell them apart: an open-addressed set of the first line of each station, keyed by

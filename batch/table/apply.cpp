@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/ipv4_address.h"
 #include "batch/table/device_lock.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/own_station.h"
@@ -15,6 +14,7 @@
 #include "encoding/address_text.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "list/ipv4_address.h"
 #include "text/counted.h"
 #include "text/quoted_text.h"
 

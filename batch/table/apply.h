@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "batch/table/table_plan.h"
+#include "list/station_list.h"
 
 // --apply: makes a device's IPv4 neighbour table match a checked list. The table is read, the
 // changes are worked out (table_plan.h), then made one by one, each said on standard output as

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "batch/list/ipv4_address.h"
 #include "encoding/address_text.h"
+#include "list/ipv4_address.h"
 #include "text/quoted_text.h"
 
 namespace {

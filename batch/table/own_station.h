@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "encoding/hardware_address.h"
+#include "list/station_list.h"
 
 // Which station of a net's list a device is: the one whose line gives one of the device's own
 // IPv4 addresses, or the one named outright (--station, or under a watch the station a device

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "encoding/hardware_address.h"
+#include "list/station_list.h"
 
 // What makes a device's IPv4 neighbour table match a list, worked out before anything is
 // changed, so that a dry run shows exactly what a real one does.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/list/station_list.h"
 #include "batch/table/apply.h"
+#include "list/station_list.h"
 
 // --apply --watch: the list applied, then the device's table kept equal to it for as long as
 // the process runs, as a service does. It listens to rtnetlink's link and neighbour events:

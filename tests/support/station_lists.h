@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "batch/list/station_list.h"
+#include "list/station_list.h"
 
 // A list read from `text` as the file net.txt, every line of it right.
 inline StationList list_of(const std::string& text) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/list/address_index.h"
-#include "batch/list/station_entries.h"
+#include "list/address_index.h"
+#include "list/station_entries.h"
 #include "text/input_text.h"
 
 // A list of stations, one a line: "CALLSIGN[-SSID] PORT IP-ADDRESS", the fields separated by

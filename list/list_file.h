@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/list/station_list.h"
 #include "cli/inputs.h"
+#include "list/station_list.h"
 
 // Reads `file`, the list input called `name` in messages, into `list` to its end through
 // `buffer`, every line checked as the list reader checks it; sets `input` to the input's number

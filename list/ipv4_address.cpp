@@ -1,4 +1,4 @@
-#include "batch/list/ipv4_address.h"
+#include "list/ipv4_address.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "batch/list/station_list.h"
+#include "list/station_list.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "batch/list/ipv4_address.h"
 #include "encoding/ax25_address.h"
+#include "list/ipv4_address.h"
 #include "text/ascii.h"
 #include "text/quoted_text.h"
 
