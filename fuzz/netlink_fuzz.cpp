@@ -1,6 +1,7 @@
 // The reading of the kernel's messages on arbitrary bytes: the dump's RTM_NEWNEIGH entries and
 // RTM_NEWADDR addresses, and the events of links, addresses and neighbours, through the same
-// functions the program uses, with every attribute missing, repeated, short or long. Nothing
+// functions the program uses, with every attribute missing, repeated, short or long; and the
+// choice of the entries of others that an address change puts back. Nothing
 // read may come from beyond a message, and what is read must say what its bytes say.
 
 #include <linux/neighbour.h>
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       // Another device's entry is never this one's.
       require(!read_neighbour_message(message, neighbour->ndm_ifindex ^ 1).has_value());
+      // An entry put back after an address change is another's lasting one, of this device.
+      const HardwareAddress device_address = {0x02, 0, 0, 0, 0, 1};
+      if (is_others_lasting_entry(message, neighbour->ndm_ifindex, device_address)) {
+        require(message->nlmsg_type == RTM_NEWNEIGH &&
+                (neighbour->ndm_family == AF_INET || neighbour->ndm_family == AF_INET6) &&
+                (neighbour->ndm_state & (NUD_PERMANENT | NUD_NOARP)) != 0 &&
+                (neighbour->ndm_flags & NTF_PROXY) == 0);
+      }
+      require(!is_others_lasting_entry(message, neighbour->ndm_ifindex ^ 1, device_address));
     }
     if (message->nlmsg_len >= NLMSG_LENGTH(sizeof(ifaddrmsg))) {
       const auto* address = static_cast<const ifaddrmsg*>(NLMSG_DATA(message));
