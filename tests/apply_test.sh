@@ -86,6 +86,19 @@ for e in json.load(sys.stdin):
   LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=2 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
     echo "exit $?"
 
+  # The entries of others that an address change flushed, which the kernel will not take back:
+  # each is said, and the line counts those that went back, none.
+  step entries of others refused back
+  ip tuntap add dev radio5 mode tap
+  ip link set radio5 up address 02:56:ad:f2:40:33
+  ip addr add 44.131.91.3/24 dev radio5
+  ip neigh replace 44.131.1.1 lladdr 00:11:22:33:44:55 dev radio5 nud permanent
+  ip -6 neigh replace fe80::1 lladdr 00:11:22:33:44:59 dev radio5 nud permanent
+  LD_PRELOAD=$REFUSE_ONE_CHANGE REFUSE_CHANGE=every "$BATCH" --apply -D radio5 net.txt \
+    >refused.out 2>refused.err || echo "exit $?"
+  cat refused.out refused.err
+  ip link del radio5
+
   # A refusal that the table read again shows as done (another made the same change) is none.
   step change refused, but made
   LD_PRELOAD=$REFUSE_ONE_CHANGE FALSE_REFUSAL=1 "$BATCH" --apply -D radio0 net.txt 2>&1 ||
@@ -279,6 +292,14 @@ add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
 add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 radio0: 2 added, 0 replaced, 0 removed, 0 unchanged, 1 failed
 exit 1
+== entries of others refused back
+exit 1
+radio5: own address 8e:68:88:8d:90:00 (G4XYZ port 3)
+radio5: 0 added, 0 replaced, 0 removed, 0 unchanged, 2 failed
+callsign-arp-batch: cannot put back 44.131.1.1 on radio5: Invalid input data or parameter
+callsign-arp-batch: cannot put back fe80::1 on radio5: Invalid input data or parameter
+callsign-arp-batch: cannot add 44.131.91.2 on radio5: Invalid input data or parameter
+callsign-arp-batch: cannot add 44.131.91.9 on radio5: Invalid input data or parameter
 == change refused, but made
 add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
 radio0: 1 added, 0 replaced, 0 removed, 2 unchanged

@@ -596,6 +596,31 @@ TEST(BatchFiles, FaultsNameTheirFileAndNothingIsWritten) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// A form written for a station that no line of the lists has would serve no station of the net:
+// refused, naming the lists, and nothing written.
+TEST(BatchFiles, AStationNoLineHasIsRefusedNamingTheLists) {
+  TempFiles files;
+  const std::string first = files.write("first.txt", "N0CALL-7 2 44.131.91.2\n");
+  const std::string second = files.write("second.txt", "BBS 1 44.131.91.10\n");
+  const struct {
+    std::vector<std::string> lists;
+    std::string named;
+  } cases[] = {{{first}, first}, {{first, second}, first + ", " + second}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-f", "ip", "-D", "radio0", "--station=G4XYZ 3"};
+    arguments.insert(arguments.end(), c.lists.begin(), c.lists.end());
+    const ChildResult result = run_batch(arguments);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, console_text("callsign-arp-batch: " + c.named +
+                                       ": no line is the station of --station, G4XYZ port 3\n"));
+    EXPECT_EQ(result.exit_status, 1);
+  }
+  const ChildResult piped =
+      run_batch({"-f", "ip", "-D", "radio0", "--station=G4XYZ 3"}, "N0CALL-7 2 44.131.91.2\n");
+  EXPECT_EQ(piped.err, console_text("callsign-arp-batch: -: no line is the station of --station, "
+                                    "G4XYZ port 3\n"));
+}
+
 TEST(BatchCommandLine, AnswersAndRefusesAsGnuToolsDo) {
   ChildResult result = run_batch({"--help"});
   EXPECT_TRUE(

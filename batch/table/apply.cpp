@@ -358,15 +358,19 @@ void say_of_own_station(const std::string& text, RoundMemory& memory) {
 }
 
 // The device's address changed, and with it its tables flushed: the entries of others it held
-// go back as they were. Says each that could not.
-void put_back_others(const char* program, const char* device, NeighbourTable* table,
-                     const std::vector<OthersEntry>& others) {
+// go back as they were. Says each that could not; returns how many went back.
+std::size_t put_back_others(const char* program, const char* device, NeighbourTable* table,
+                            const std::vector<OthersEntry>& others) {
+  std::size_t put_back = 0;
   for (const OthersEntry& entry : others) {
     if (const TableError error = put_back_entry(table, entry)) {
       std::fprintf(stderr, "%s: cannot put back %s on %s: %s\n", program, entry.address.c_str(),
                    quoted_file_name(device).c_str(), error.text.c_str());
+    } else {
+      ++put_back;
     }
   }
+  return put_back;
 }
 
 // A change of the device's address in this round, and the table as it stood before it.
@@ -432,12 +436,13 @@ RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
   changes.begin();
   address_change.made = true;
   memory.progressed = true;
+  std::size_t put_back = others.size();  // what a dry run would put back
   if (!settings.dry_run) {
     const TableError error = set_device_address(table, own.address);
     // Even a refusal may come after the link went down and up again, which flushes too.
-    if (error.kind != TableError::Kind::kNoDevice) {
-      put_back_others(program, settings.device, table, others);
-    }
+    put_back = error.kind == TableError::Kind::kNoDevice
+                   ? 0
+                   : put_back_others(program, settings.device, table, others);
     if (error) {
       address_change.made = false;
       if (error.kind == TableError::Kind::kNoDevice) {
@@ -455,8 +460,9 @@ RoundEnd keep_own_address(const char* program, const ApplySettings& settings,
     }
   }
   memory.refused.reset();
-  say(own_address_line(settings, own.address, others.size()));
-  return RoundEnd::kDone;
+  say(own_address_line(settings, own.address, put_back));
+  // An entry of another's that could not go back is lost: said, and a failure.
+  return put_back == others.size() ? RoundEnd::kDone : RoundEnd::kFailures;
 }
 
 // Says why the table cannot be opened, but for what a watch says its own way; returns how the
