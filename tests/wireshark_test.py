@@ -11,6 +11,8 @@ of the same address.
   without callsign_arp.all (set through -o); both ways, named or not, and the text.
 - Wireshark's name resolution (-N m, with an ethers file naming a station's address) changes
   nothing the plugin gives.
+- callsign_arp.list, and a station that disagrees with it (callsign_arp.listed, the expert
+  note), shown by a display filter and by -z expert;
 - callsign_arp.list: a net's list (comments, blank lines, CR LF, a tactical name, QST, lower
   case) names its stations alone, as the lookup's --list does; a wrong line is passed over
   with a line in the log.
@@ -268,6 +270,49 @@ got = tshark(pcap("listed.pcap", 1, frames + [ethernet(zero, a, 0x0800, ipv4_pac
 wrong = [(a, row[0], n) for a, row, n in zip(table + [bbs, n0call], got, names) if row[0] != n]
 if wrong or sum(1 for n in names if n) < 50:
     failures.append("with the list: %d differ, as %s" % (len(wrong), wrong[:5]))
+# A station that disagrees with the list: an IPv4 source or an ARP sender that the list gives
+# to another station than the frame's source, and an ARP packet of a listed station from an
+# address the list gives nobody, get callsign_arp.listed and an expert note; what agrees, and
+# an IPv4 frame routed from elsewhere, get nothing.
+agree_list = os.path.join(work, "agree.txt")
+with open(agree_list, "w") as f:
+    f.write("N0CALL-7 2 44.131.91.2\nK1ABC 1 44.131.91.9\n")
+random_card = "02:12:34:56:78:9a"
+own, other, elsewhere, unlisted = [44, 131, 91, 2], [44, 131, 91, 9], [44, 131, 200, 1], \
+    [44, 131, 91, 77]
+disagreeing = pcap("disagree.pcap", 1, [
+    ethernet(k1abc, n0call, 0x0800, ipv4_packet(own, other)),
+    ethernet(n0call, k1abc, 0x0800, ipv4_packet(own, other)),
+    ethernet(n0call, random_card, 0x0800, ipv4_packet(other, own)),
+    ethernet(n0call, k1abc, 0x0800, ipv4_packet(elsewhere, own)),
+    ethernet(qst, k1abc, 0x0806, arp(1, k1abc, unlisted, zero, own)),
+    ethernet(qst, k1abc, 0x0806, arp(1, k1abc, other, zero, own)),
+    ethernet(qst, n0call, 0x0806, arp(1, n0call, other, zero, own)),
+])
+marked = subprocess.run(
+    TSHARK + ["-n", "-r", disagreeing, "-X", "lua_script:" + plugin, "-o",
+              "callsign_arp.list:" + agree_list, "-Y", "callsign_arp.listed", "-T", "fields",
+              "-e", "frame.number", "-e", "callsign_arp.listed"],
+    capture_output=True, text=True, env=environment, cwd=work).stdout.splitlines()
+if marked != ["2\tN0CALL-7 port 2", "3\tK1ABC port 1", "5\tnone", "7\tK1ABC port 1"]:
+    failures.append("the frames that disagree with the list: %r" % marked)
+notes = subprocess.run(
+    TSHARK + ["-n", "-q", "-r", disagreeing, "-X", "lua_script:" + plugin, "-o",
+              "callsign_arp.list:" + agree_list, "-z", "expert,warn"],
+    capture_output=True, text=True, env=environment, cwd=work).stdout
+for said in ("K1ABC port 1: the list gives 44.131.91.2 to N0CALL-7 port 2",
+             "an address of no listed station: the list gives 44.131.91.9 to K1ABC port 1",
+             "K1ABC port 1 sends from 44.131.91.77, which the list gives no station",
+             "N0CALL-7 port 2: the list gives 44.131.91.9 to K1ABC port 1"):
+    if said not in notes:
+        failures.append("tshark -z expert lacks %r: %s" % (said, notes))
+# Without a list, nothing is held against one.
+unmarked = subprocess.run(
+    TSHARK + ["-n", "-r", disagreeing, "-X", "lua_script:" + plugin, "-Y", "callsign_arp.listed"],
+    capture_output=True, text=True, env=environment, cwd=work).stdout
+if unmarked:
+    failures.append("without a list, frames disagree: %r" % unmarked)
+
 # A wrong line is passed over, said in the log: the others are still named.
 with open(net_list, "a") as f:
     f.write("AB 99 44.0.0.1\n")

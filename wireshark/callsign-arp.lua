@@ -10,7 +10,11 @@
 -- an amateur callsign's shape (as callsign-arp-lookup --all). Preference callsign_arp.list: a
 -- net's list (CALLSIGN[-SSID] PORT IP-ADDRESS a line, as callsign-arp-batch reads it); then
 -- its stations are named, tactical names too, and no other address (as --list). A wrong line
--- is passed over with a message in Wireshark's log.
+-- is passed over with a message in Wireshark's log. With a list, a station that disagrees
+-- with it is told: a frame whose IPv4 source, or an ARP packet whose sender IP, the list gives
+-- to another station than the frame's hardware source, or an ARP packet of a listed station
+-- from an address the list does not give it, gets the field callsign_arp.listed (the list's
+-- station for that address, "none" where it has none) and an expert note, a warning.
 --
 -- Installed for every user in Wireshark's global Lua plugin folder; from a source tree, copy it
 -- to ~/.local/lib/wireshark/plugins/.
@@ -22,7 +26,11 @@ local field_dst = ProtoField.string("callsign_arp.dst", "Destination station")
 local field_arp_src = ProtoField.string("callsign_arp.arp_src", "ARP sender station")
 local field_arp_dst = ProtoField.string("callsign_arp.arp_dst", "ARP target station")
 local field_station = ProtoField.string("callsign_arp.station", "Station")
-proto.fields = { field_src, field_dst, field_arp_src, field_arp_dst, field_station }
+local field_listed = ProtoField.string("callsign_arp.listed", "The list's station for the address")
+proto.fields = { field_src, field_dst, field_arp_src, field_arp_dst, field_station, field_listed }
+local disagrees = ProtoExpert.new("callsign_arp.disagrees", "The station disagrees with the list",
+  expert.group.PROTOCOL, expert.severity.WARN)
+proto.experts = { disagrees }
 
 proto.prefs.all = Pref.bool("Name every address the encoding can make", false,
   "Also name addresses that are no amateur callsign's shape (tactical names such as BBS); "
@@ -153,19 +161,21 @@ local function read_line(line)
       return nil, "IP address is not an IPv4 address in dotted decimal"
     end
   end
-  return encode(callsign, ssid, port - 1)
+  return encode(callsign, ssid, port - 1), string.char(tonumber(parts[1]), tonumber(parts[2]),
+    tonumber(parts[3]), tonumber(parts[4]))
 end
 
--- The addresses of the list the preference names, as a set; nil where there is none.
+-- The addresses of the list the preference names, as a set, and the address the list gives
+-- each IP address (four bytes); nil where there is no list.
 local function read_list(path)
   if path == "" then
-    return nil
+    return nil, nil
   end
   local file, reason = io.open(path, "rb")
-  local listed = {}
+  local listed, given = {}, {}
   if file == nil then
     log(tostring(reason) .. ": no station is named")
-    return listed
+    return listed, given
   end
   local number = 0
   for line in file:lines() do
@@ -175,26 +185,28 @@ local function read_list(path)
     end
     line = line:gsub("\r+$", ""):gsub("#.*", "")
     if line:find("%S") then
-      local address, fault = read_line(line)
+      local address, ip = read_line(line)
       if address then
         listed[address] = true
+        given[ip] = address
       else
+        local fault = ip
         log(string.format("%s:%d: %s; the line is passed over", path, number, fault))
       end
     end
   end
   file:close()
-  return listed
+  return listed, given
 end
 
 -- Each address is decoded once, by its six bytes: its text and station (none where it is not
 -- named), and the address as Wireshark holds it, to tell a frame's own link-layer address.
 local known = {}
-local listed = nil
+local listed, given = nil, nil
 
 function proto.prefs_changed()
   known = {}
-  listed = read_list(proto.prefs.list)
+  listed, given = read_list(proto.prefs.list)
 end
 
 local hex_pairs = "%02x:%02x:%02x:%02x:%02x:%02x"
@@ -230,6 +242,34 @@ local function add(tvb, tree, subtree, note, field, offset, entry)
   return subtree, note and note .. ", " .. entry.text or entry.text
 end
 
+-- The list's word on a frame whose hardware source is `source` and whose IPv4 source (or ARP
+-- sender) is the four bytes `ip`: nil where they agree, else the list's station for the
+-- address ("none") and the note. An IPv4 frame may be routed from another's address: only
+-- an ARP sender, which is always the sender's own, is held to the addresses the list gives it.
+local function disagreement(source_bytes, source, ip, arp)
+  local owner = given[ip]
+  if owner == source_bytes or (owner == nil and not (arp and listed[source_bytes])) then
+    return nil
+  end
+  local address = string.format("%d.%d.%d.%d", ip:byte(1, 4))
+  if owner == nil then
+    return "none", string.format("%s sends from %s, which the list gives no station",
+      source.text, address)
+  end
+  local owner_text = entry_of(owner).text or "?"
+  return owner_text, string.format("%s: the list gives %s to %s",
+    source.text or "an address of no listed station", address, owner_text)
+end
+
+-- Tells a disagreement in the frame's subtree. Where Wireshark builds no tree the items are
+-- none, but the expert note still reaches its tap (tshark -z expert).
+local function tell(tvb, tree, subtree, offset, listed_text, note)
+  subtree = subtree or tree:add(proto)
+  local item = subtree:add(field_listed, tvb(offset, 4), listed_text)
+  item:add_proto_expert_info(disagrees, note)
+  return subtree
+end
+
 -- The hardware types whose ARP addresses are Ethernet's: Ethernet and IEEE 802.
 local ethernet_hardware = { ["\0\1"] = true, ["\0\6"] = true }
 local vlan_tags = { ["\129\0"] = true, ["\136\168"] = true } -- 0x8100, 0x88A8
@@ -256,6 +296,7 @@ function proto.dissector(tvb, pinfo, tree)
   while vlan_tags[kind] and length >= at + 4 do
     kind, at = tvb:raw(at + 2, 2), at + 4
   end
+  local sender_ip_at, from_arp
   if kind == "\8\6" and length >= at + 8 and ethernet_hardware[tvb:raw(at, 2)]
     and tvb:raw(at + 4, 1) == "\6" then
     local target_at = at + 14 + tvb(at + 5, 1):uint()
@@ -263,6 +304,18 @@ function proto.dissector(tvb, pinfo, tree)
       subtree, note = add(tvb, tree, subtree, note, field_arp_src, at + 8, entry_of(tvb:raw(at + 8, 6)))
       subtree, note = add(tvb, tree, subtree, note, field_arp_dst, target_at,
         entry_of(tvb:raw(target_at, 6)))
+      if given ~= nil and tvb:raw(at + 2, 2) == "\8\0" and tvb:raw(at + 5, 1) == "\4" then
+        sender_ip_at, from_arp = at + 14, true
+      end
+    end
+  elseif given ~= nil and kind == "\8\0" and length >= at + 20 then
+    sender_ip_at, from_arp = at + 12, false -- a list's stations alone are held to it
+  end
+  if sender_ip_at ~= nil then
+    local listed_text, said = disagreement(header:sub(7, 12), source, tvb:raw(sender_ip_at, 4),
+      from_arp)
+    if listed_text ~= nil then
+      subtree = tell(tvb, tree, subtree, sender_ip_at, listed_text, said)
     end
   end
   if note ~= nil then
