@@ -6,6 +6,7 @@
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "list/ipv4_address.h"
 #include "lookup/address_forms.h"
 #include "lookup/byte_classes.h"
 
@@ -38,7 +39,8 @@ void give_up_oldest(JsonNaming& naming, std::string& out) {
 
 // The member that the object at the top closes with is added, or not; then, when nothing is
 // pending any more, what was held is written.
-void settle_latest(JsonNaming& naming, std::string& out, std::uint64_t close_at, bool add) {
+void settle_latest(JsonNaming& naming, std::string& out, std::uint64_t close_at, bool add,
+                   std::uint32_t object_ip = 0) {
   const JsonNaming::Pending& latest = naming.pending.back();
   naming.levels[latest.level] &= static_cast<std::uint8_t>(~kMemberPending);
   const bool alone = naming.pending.size() == 1 && naming.held.empty();
@@ -55,6 +57,17 @@ void settle_latest(JsonNaming& naming, std::string& out, std::uint64_t close_at,
       member += latest.indent;
     }
     append_station_member(latest.station, member);
+    if (object_ip != 0 && naming.stations.listed != nullptr) {
+      if (const auto listed = naming.stations.listed->disagreement(object_ip, latest.address)) {
+        member += latest.own_line
+                      ? (latest.crlf ? std::string_view(",\r\n") : std::string_view(",\n"))
+                      : std::string_view(", ");
+        if (latest.own_line) {
+          member += latest.indent;
+        }
+        append_listed_member(*listed, member);
+      }
+    }
     if (!alone) {
       naming.held.insert(latest.held_at, member);
     }
@@ -136,6 +149,7 @@ struct Namer {
   void on_open(bool object) {
     if (object) {
       naming.levels.push_back(0);
+      naming.level_ips.push_back(0);
     }
   }
   void on_close(std::size_t at, bool object) {
@@ -148,9 +162,10 @@ struct Namer {
       if (naming.pending.size() > 1 || !naming.held.empty()) {
         write_to(at);
       }
-      settle_latest(naming, out, naming.input_offset + at, true);
+      settle_latest(naming, out, naming.input_offset + at, true, naming.level_ips.back());
     }
     naming.levels.pop_back();
+    naming.level_ips.pop_back();
   }
 
   void on_key_start(std::size_t at) {
@@ -184,6 +199,9 @@ struct Namer {
   // here alone.
   void on_other_string(std::size_t, std::string_view, bool) {}
   void on_member_string(std::size_t after, std::string_view value, bool cut) {
+    if (naming.stations.listed != nullptr && !cut) {
+      take_member_ipv4(value);
+    }
     // Most values are no address by their length, or, as IPv4 addresses, by a dot among their
     // first bytes where no form has one.
     if (cut || (naming.levels.back() & (kHasStation | kAddressSeen)) != 0 ||
@@ -192,6 +210,18 @@ struct Namer {
       return;
     }
     take_member_address(after, value);
+  }
+
+  // With lists: the object's first member value that is an IPv4 address is its row's.
+  [[gnu::noinline]] void take_member_ipv4(std::string_view value) {
+    std::uint32_t& ip = naming.level_ips.back();
+    if (ip != 0 || value.size() < 7 || value.size() > kLongestIpv4Text) {
+      return;
+    }
+    const Ipv4Reading reading = read_ipv4(value);
+    if (reading.fault == Ipv4Reading::Fault::kNone && reading.address != 0) {
+      ip = reading.address;
+    }
   }
 
   // A member's string value that may be an address: where it is a named station's, the
@@ -212,6 +242,7 @@ struct Namer {
     member.held_at = naming.held.size();
     member.input_at = naming.input_offset + after;
     member.station = station;
+    member.address = address;
     member.own_line = naming.key_first_on_line;
     member.crlf = naming.key_line_crlf;
     if (naming.key_first_on_line) {

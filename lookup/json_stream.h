@@ -15,6 +15,9 @@
 // that in each object the first member whose value is a string holding exactly the address of a
 // named station (station_rule.h) is followed by a member of its own:
 //   "station": {"callsign": "N0CALL", "ssid": 7, "port": 2}
+// and, with a net's lists, where the object's first IPv4 address value is one the lists give
+// another station, or the station is given another, by what the lists give instead:
+//   "listed": {"ip": "44.0.0.3", "callsign": "N0CALL", "ssid": 1, "port": 1}
 // so long as the object has no "station" member of its own (no member name twice) and closes
 // within kJsonHoldLimit bytes of that value: what follows the value is held until then. Where
 // the member's key stands first on its line, the new member goes on a line of its own at the
@@ -38,6 +41,7 @@ struct JsonNaming {
     std::size_t held_at;
     std::uint64_t input_at;  // the input's offset right after the address value
     Station station;
+    HardwareAddress address;
     bool own_line;  // on a line of its own, after `indent`
     bool crlf;
     std::string indent;
@@ -45,6 +49,10 @@ struct JsonNaming {
 
   StationNaming stations;            // which addresses are named
   std::vector<std::uint8_t> levels;  // each open object's flags
+  // With lists: each open object's first IPv4 address among its members' values, 0 for none,
+  // which a station member is held to ("listed" beside it where the lists pair them
+  // otherwise).
+  std::vector<std::uint32_t> level_ips;
 
   // Where a key stands: first on its line, after this indentation, or not.
   bool line_blank = false;  // nothing but spaces and tabs since the last LF

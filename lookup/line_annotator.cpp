@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "encoding/station_rule.h"
 #include "encoding/station_text.h"
+#include "list/ipv4_address.h"
 #include "lookup/byte_classes.h"
 #include "lookup/run_finder.h"
 
@@ -23,19 +25,140 @@ void append_name(const Station& station, bool first, std::string& names) {
   names.resize(names.size() - (sizeof text - length));
 }
 
-void take_run(LineAnnotator& a, std::string_view run) {
+constexpr bool is_ipv4_byte(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+// What a line's tail keeps: the look back, and a carried run's bytes before it, and the byte
+// before those, which tells whether a word at the look back's start begins there.
+constexpr std::size_t kLineTailKept = kRowAddressLookBack + kLongestAddressRun + 1;
+
+// The IP address of the row at hand: the last IPv4 address before the run that starts at
+// `run_start` of `text`, on its line and at most kRowAddressLookBack bytes before it, the line's
+// tail from the pieces before included (less the last `run_in_tail` bytes, a carried run's
+// own). Read backwards from the run, word by word, so that a row costs the bytes between the
+// two; a word that may begin before the look back is none.
+std::optional<std::uint32_t> row_ip(const LineAnnotator& a, std::string_view text,
+                                    std::size_t run_start, std::size_t run_in_tail) {
+  const std::string_view near = text.substr(0, run_start);
+  const std::string_view far =
+      std::string_view(a.line_tail)
+          .substr(0, a.line_tail.size() - std::min(run_in_tail, a.line_tail.size()));
+  const std::size_t total = far.size() + near.size();
+  const std::size_t lower = total > kRowAddressLookBack ? total - kRowAddressLookBack : 0;
+  const auto at = [&](std::size_t i) { return i < far.size() ? far[i] : near[i - far.size()]; };
+  // Whether a word that reaches the look back's start may go on before it.
+  const bool cut_at_lower = lower > 0 ? is_ipv4_byte(at(lower - 1)) : a.line_tail_cut;
+  if (lower >= far.size()) {
+    // As most rows are: all of it in the piece at hand, read there.
+    const char* const first = near.data() + (lower - far.size());
+    const char* end = near.data() + near.size();
+    while (end > first) {
+      if (end[-1] == '\n') {
+        return std::nullopt;
+      }
+      if (!is_ipv4_byte(end[-1])) {
+        --end;
+        continue;
+      }
+      const char* start = end - 1;
+      while (start > first && is_ipv4_byte(start[-1])) {
+        --start;
+      }
+      if (start == first && cut_at_lower) {
+        return std::nullopt;
+      }
+      const auto length = static_cast<std::size_t>(end - start);
+      if (length <= kLongestIpv4Text) {
+        const Ipv4Reading reading = read_ipv4(std::string_view(start, length));
+        if (reading.fault == Ipv4Reading::Fault::kNone) {
+          return reading.address;
+        }
+      }
+      end = start;
+    }
+    return std::nullopt;
+  }
+  std::size_t end = total;
+  while (end > lower) {
+    const char c = at(end - 1);
+    if (c == '\n') {
+      return std::nullopt;
+    }
+    if (!is_ipv4_byte(c)) {
+      --end;
+      continue;
+    }
+    std::size_t start = end - 1;
+    while (start > lower && is_ipv4_byte(at(start - 1))) {
+      --start;
+    }
+    if (start == lower && cut_at_lower) {
+      return std::nullopt;
+    }
+    char word[kLongestIpv4Text];
+    if (end - start <= sizeof word) {
+      for (std::size_t i = start; i < end; ++i) {
+        word[i - start] = at(i);
+      }
+      const Ipv4Reading reading = read_ipv4(std::string_view(word, end - start));
+      if (reading.fault == Ipv4Reading::Fault::kNone) {
+        return reading.address;
+      }
+    }
+    end = start;
+  }
+  return std::nullopt;
+}
+
+// With lists: what they give instead of the row's pairing, after the station's name. Out of
+// line, for the naming by shape passes it over.
+[[gnu::noinline]] void note_row(const LineAnnotator& a, std::string_view text,
+                                std::size_t run_start, std::size_t run_in_tail,
+                                const HardwareAddress& address, std::string& names) {
+  const std::optional<std::uint32_t> ip = row_ip(a, text, run_start, run_in_tail);
+  if (!ip.has_value()) {
+    return;
+  }
+  if (const auto listed = a.stations.listed->disagreement(*ip, address)) {
+    append_disagreement(address, *listed, names);
+  }
+}
+
+// With lists, the line's last bytes are kept as a piece ends, for the rows that go on.
+void keep_line_tail(LineAnnotator& a, std::string_view text) {
+  const std::size_t from = text.size() > kLineTailKept ? text.size() - kLineTailKept : 0;
+  const std::string_view last = text.substr(from);
+  const std::size_t line_feed = last.rfind('\n');
+  if (line_feed != std::string_view::npos) {
+    a.line_tail.assign(last.substr(line_feed + 1));
+    a.line_tail_cut = false;
+  } else if (from > 0) {
+    a.line_tail.assign(last);
+    a.line_tail_cut = true;
+  } else {
+    a.line_tail.append(last);
+    if (a.line_tail.size() > kLineTailKept) {
+      a.line_tail.erase(0, a.line_tail.size() - kLineTailKept);
+      a.line_tail_cut = true;
+    }
+  }
+}
+
+// A run carried over pieces, whose last `in_tail` bytes came before the piece at hand.
+void take_run(LineAnnotator& a, std::string_view run, std::size_t in_tail) {
   HardwareAddress address;
   Station station;
   if (parse_address_run(run, address) && decode_station_as_named(address, a.stations, station)) {
     append_name(station, a.names.empty(), a.names);
+    if (a.stations.listed != nullptr) {
+      note_row(a, {}, 0, in_tail, address, a.names);
+    }
   }
 }
 
 // Reads a run the finder found, whose end may be left to the reading to check: whether it is
 // a named station's address.
-bool read_found_run(const LineAnnotator& a, std::string_view text, FoundRun& run,
-                    Station& station) {
-  HardwareAddress address;
+bool read_found_run(const LineAnnotator& a, std::string_view text, FoundRun& run, Station& station,
+                    HardwareAddress& address) {
   if (!parse_address_run(text.substr(run.start, run.end - run.start), address)) {
     const std::size_t guessed_end = run.end;
     settle_run_end(text, run);
@@ -57,10 +180,11 @@ void carry(CarriedRun& run, std::string_view part) {
   run.length += part.size();
 }
 
-// A carried run has ended: read, if it may be an address.
-void end_carried_run(LineAnnotator& a) {
+// A carried run has ended, its last `in_piece` bytes in the piece at hand: read, if it may be
+// an address.
+void end_carried_run(LineAnnotator& a, std::size_t in_piece) {
   if (!a.carried.ruled_out && a.carried.length <= kLongestAddressRun) {
-    take_run(a, std::string_view(a.carried.head, a.carried.length));
+    take_run(a, std::string_view(a.carried.head, a.carried.length), a.carried.length - in_piece);
   }
   a.carried = {};
 }
@@ -71,7 +195,7 @@ std::size_t resume_carried_run(LineAnnotator& a, std::string_view text) {
   const std::size_t end = end_of_run(text, 0);
   carry(a.carried, text.substr(0, end));
   if (end < text.size()) {
-    end_carried_run(a);
+    end_carried_run(a, end);
   }
   return end;
 }
@@ -151,7 +275,7 @@ void write_rest(LineAnnotator& a, std::string_view text, std::size_t unwritten, 
 // The runs are found by the run finder and read by the address forms; what is kept here is
 // the line ends of the lines with stations, the CRs that may begin one, and the names that
 // go before it. Every other byte passes through untouched.
-void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
+static void annotate_piece(LineAnnotator& a, std::string_view text, std::string& out) {
   std::size_t at = 0;  // where runs are looked for: no run begins before it
   if (a.carried.length > 0) {
     at = resume_carried_run(a, text);
@@ -188,7 +312,8 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
       break;
     }
     Station station;
-    if (read_found_run(a, text, run, station)) {
+    HardwareAddress address;
+    if (read_found_run(a, text, run, station, address)) {
       const bool first = !names_in_out && a.names.empty();
       if (first) {
         line_feed = find_line_feed(text, run.end);
@@ -198,6 +323,9 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
         }
       }
       append_name(station, first, names_in_out ? out : a.names);
+      if (a.stations.listed != nullptr) {
+        note_row(a, text, run.start, 0, address, names_in_out ? out : a.names);
+      }
       if (a.names.size() >= kHeldNamesLimit) {
         out.append(text.substr(unwritten, run.end - unwritten));
         unwritten = run.end;
@@ -210,9 +338,16 @@ void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
   write_rest(a, text, unwritten, out);
 }
 
+void annotate_lines(LineAnnotator& a, std::string_view text, std::string& out) {
+  annotate_piece(a, text, out);
+  if (a.stations.listed != nullptr) {
+    keep_line_tail(a, text);
+  }
+}
+
 void finish_lines(LineAnnotator& a, std::string& out) {
   if (a.carried.length > 0) {
-    end_carried_run(a);
+    end_carried_run(a, 0);
   }
   write_held_crs(a, out);
   out.append(a.names);

@@ -34,12 +34,23 @@ struct CarriedRun {
   bool ruled_out = false;  // its first bytes showed it no address already
 };
 
+// With a net's lists, a row whose IPv4 address, the last one before a station's address on its
+// line and at most this many bytes before it, the lists give to another station, or that gives
+// the station an address the lists do not, has the station's name followed by what the lists
+// give instead: "K1ABC-5 port 1; the list gives 44.0.0.3 to N0CALL-1 port 1". Every table
+// form gives a row's IP address before its hardware address.
+constexpr std::size_t kRowAddressLookBack = 256;
+
 struct LineAnnotator {
   StationNaming stations;  // which addresses are named
   CarriedRun carried;
   std::size_t held_crs = 0;  // CRs not yet written: the line's end may begin with them
   std::string names;         // the text that goes before the line at hand's end
   OutputDrain drain;         // for held CRs, written in pieces of 64 KiB
+  // With lists: the last bytes of the line at hand that came in the pieces before, up to
+  // kRowAddressLookBack of them, and whether more came before those.
+  std::string line_tail;
+  bool line_tail_cut = false;
 };
 
 // Appends to `out` what `text` gives, as far as it is known.

@@ -56,7 +56,7 @@ bool read_lists(const std::vector<const char*>& names, InputBuffer& buffer,
         return read_list_file(list, file, name, buffer, input);
       });
   for (const StationEntry& entry : list.entries) {
-    listed.add(entry.hardware_address);
+    listed.add(entry.hardware_address, entry.ip_address);
   }
   return all_read && list.wrong_lines == 0;
 }

@@ -131,8 +131,8 @@ TEST(ListedStations, HoldsExactlyTheAddressesAdded) {
     }
     added.push_back(address);
   }
-  for (const HardwareAddress& address : added) {
-    listed.add(address);
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    listed.add(added[i], 0x2C000001u + static_cast<std::uint32_t>(i));
   }
   std::vector<HardwareAddress> sorted = added;
   std::sort(sorted.begin(), sorted.end());

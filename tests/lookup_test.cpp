@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/line_annotator.h"
 #include "tests/support/annotated_whole.h"
 #include "tests/support/dialogue_harness.h"
 #include "tests/support/temp_files.h"
@@ -444,6 +445,77 @@ TEST(LookupList, NamesTheListsStationsAndNoOther) {
     EXPECT_EQ(result.err, "") << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
   }
+}
+
+// With --list, a row that pairs an IP address with a station otherwise than the lists do is
+// told beside the station's name: the IP address given to another station, or the station given
+// another address. Every table form the lookup reads rows of, JSON in both key orders and its
+// layouts; a row that agrees, one of an IPv6 address, and a row whose IP address went with the
+// piece before, alike.
+TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
+  TempFiles files;
+  const std::string net =
+      files.write("net.txt", "N0CALL-1 1 44.0.0.3\nK1ABC-5 1 44.0.0.5\nBBS 1 44.0.0.10\n");
+  const std::string given_another =
+      "    K1ABC-5 port 1; the list gives 44.0.0.3 to N0CALL-1 port 1";
+  const std::string far(kRowAddressLookBack, ' ');
+  const std::string filler(65536 - 20, '#');
+  const struct {
+    const char* name;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"ip neigh",
+       "44.0.0.3 dev radio0 lladdr 9c:60:36:2c:58:58 PERMANENT\n"
+       "44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00 PERMANENT\n"
+       "44.0.0.7 dev radio0 lladdr 96:62:2e:30:36:00 REACHABLE\n"
+       "fe80::1 dev radio0 lladdr 96:62:2e:30:36:00 router STALE\n",
+       "44.0.0.3 dev radio0 lladdr 9c:60:36:2c:58:58 PERMANENT    N0CALL-1 port 1\n"
+       "44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00 PERMANENT" +
+           given_another +
+           "\n44.0.0.7 dev radio0 lladdr 96:62:2e:30:36:00 REACHABLE    K1ABC-5 port 1; the "
+           "list gives it 44.0.0.5\n"
+           "fe80::1 dev radio0 lladdr 96:62:2e:30:36:00 router STALE    K1ABC-5 port 1\n"},
+      {"arp -n", "44.0.0.3                 ether   96:62:2e:30:36:00   CM   radio0\n",
+       "44.0.0.3                 ether   96:62:2e:30:36:00   CM   radio0" + given_another + "\n"},
+      {"windows", "  44.0.0.3            96-62-2e-30-36-00     static\r\n",
+       "  44.0.0.3            96-62-2e-30-36-00     static" + given_another + "\r\n"},
+      {"bsd", "? (44.0.0.3) at 96:62:2e:30:36:00 on em0 [ethernet]\n",
+       "? (44.0.0.3) at 96:62:2e:30:36:00 on em0 [ethernet]" + given_another + "\n"},
+      {"cisco", "Internet  44.0.0.3    0   9662.2e30.3600  ARPA   Ethernet0\n",
+       "Internet  44.0.0.3    0   9662.2e30.3600  ARPA   Ethernet0" + given_another + "\n"},
+      // The IP address on the line before is not this row's.
+      {"an address on another line", "44.0.0.3\n96:62:2e:30:36:00\n",
+       "44.0.0.3\n96:62:2e:30:36:00    K1ABC-5 port 1\n"},
+      // Far enough before the station's address, it is no longer the row's.
+      {"an address too far before", "44.0.0.3" + far + "96:62:2e:30:36:00\n",
+       "44.0.0.3" + far + "96:62:2e:30:36:00    K1ABC-5 port 1\n"},
+      {"a row over two pieces", filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00\n",
+       filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00" + given_another + "\n"},
+      {"json",
+       "[{\"dst\":\"44.0.0.3\",\"lladdr\":\"96:62:2e:30:36:00\"},"
+       "{\"lladdr\":\"96:62:2e:30:36:00\",\"dst\":\"44.0.0.5\"}]",
+       "[{\"dst\":\"44.0.0.3\",\"lladdr\":\"96:62:2e:30:36:00\", \"station\": {\"callsign\": "
+       "\"K1ABC\", \"ssid\": 5, \"port\": 1}, \"listed\": {\"ip\": \"44.0.0.3\", \"callsign\": "
+       "\"N0CALL\", \"ssid\": 1, \"port\": 1}},"
+       "{\"lladdr\":\"96:62:2e:30:36:00\", \"station\": {\"callsign\": \"K1ABC\", \"ssid\": 5, "
+       "\"port\": 1},\"dst\":\"44.0.0.5\"}]"},
+      {"powershell json",
+       "[\n  {\n    \"LinkLayerAddress\": \"96-62-2E-30-36-00\",\n    \"IPAddress\": "
+       "\"44.0.0.9\"\n  }\n]\n",
+       "[\n  {\n    \"LinkLayerAddress\": \"96-62-2E-30-36-00\",\n    \"station\": "
+       "{\"callsign\": \"K1ABC\", \"ssid\": 5, \"port\": 1},\n    \"listed\": {\"ip\": "
+       "\"44.0.0.5\", \"callsign\": \"K1ABC\", \"ssid\": 5, \"port\": 1},\n    "
+       "\"IPAddress\": \"44.0.0.9\"\n  }\n]\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = run_lookup_with({"--list", net}, c.input);
+    EXPECT_EQ(result.out, console_text(c.output)) << c.name;
+    EXPECT_EQ(result.exit_status, 0) << c.name;
+  }
+  // Without a list, nothing is held against one.
+  EXPECT_EQ(run_lookup("44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00\n").out,
+            console_text("44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00    K1ABC-5 port 1\n"));
 }
 
 // A wrong list, or one that cannot be read, is said before anything is written: exit 1.
