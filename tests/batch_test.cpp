@@ -1247,7 +1247,8 @@ TEST(BatchForms, EachNameIsOneArgumentInEveryCodePage) {
       continue;
     }
     ASSERT_EQ(netsh.exit_status, 0) << name;
-    const std::string start = "REM N0CALL-7 port 2\nnetsh interface ipv4 set neighbors \"";
+    const std::string start =
+        console_text("REM N0CALL-7 port 2\n") + "netsh interface ipv4 set neighbors \"";
     ASSERT_TRUE(netsh.out.starts_with(start)) << netsh.out;
     const std::size_t close = netsh.out.find('"', start.size());
     const std::string written = netsh.out.substr(start.size(), close - start.size());

@@ -510,12 +510,12 @@ TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
   };
   for (const auto& c : cases) {
     const ChildResult result = run_lookup_with({"--list", net}, c.input);
-    EXPECT_EQ(result.out, console_text(c.output)) << c.name;
+    EXPECT_EQ(result.out, c.output) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
   }
   // Without a list, nothing is held against one.
   EXPECT_EQ(run_lookup("44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00\n").out,
-            console_text("44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00    K1ABC-5 port 1\n"));
+            "44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00    K1ABC-5 port 1\n");
 }
 
 // A wrong list, or one that cannot be read, is said before anything is written: exit 1.
