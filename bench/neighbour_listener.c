@@ -2,7 +2,9 @@
  * prints "ready" once it listens, then waits until the device named DEVICE has the hardware
  * address ADDRESS and COUNT distinct PERMANENT IPv4 entries have been added on it, and prints
  * the wall-clock time (microseconds since the epoch, as bash's EPOCHREALTIME) when the last of
- * them came. Usage: neighbour_listener DEVICE ADDRESS COUNT */
+ * them came. With "existing" after them, the device is there already with its address, and
+ * only the entries are waited for.
+ * Usage: neighbour_listener DEVICE ADDRESS COUNT [existing] */
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -23,8 +25,8 @@ static long long now_microseconds(void) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: neighbour_listener DEVICE ADDRESS COUNT\n");
+  if (argc != 4 && !(argc == 5 && strcmp(argv[4], "existing") == 0)) {
+    fprintf(stderr, "usage: neighbour_listener DEVICE ADDRESS COUNT [existing]\n");
     return 2;
   }
   const char *device = argv[1];
@@ -46,6 +48,10 @@ int main(int argc, char **argv) {
   printf("ready\n");
   fflush(stdout);
   int index = 0, address_there = 0;
+  if (argc == 5) {
+    index = (int)if_nametoindex(argv[1]);
+    address_there = index != 0;
+  }
   long entries = 0;
   long long last = 0;
   static char buffer[1 << 16];

@@ -33,9 +33,10 @@ namespace {
 // changes come back as events): a round waits this long after the first of them.
 constexpr int kSettleMilliseconds = 5;
 
-// A list copied into place comes as several changes (a file and then its symlink, or the lists
-// of a net one after another): the lists are read again this long after the last of them.
-constexpr int kListSettleMilliseconds = 50;
+// A list file counts as changed only once it is whole (closed by its writer, or renamed into
+// place): it is read again at once, the changes that came in one read of the events (a file and
+// then its symlink, the lists of a net one after another) together.
+constexpr int kListSettleMilliseconds = 0;
 
 std::int64_t now_milliseconds() {
   timespec now{};
