@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   });
-  // The device's own line, when the list has a second one, is passed over.
+  // The device's own line, when the list has a second one, is passed over (an entry of ours
+  // there removed).
   std::vector<std::size_t> passed;
   if (list.entries.size() > 1) {
     passed.push_back(1);
@@ -83,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto found = after.find(station.ip_address);
     const auto was = by_address.find(station.ip_address);
     if (own) {
-      // Untouched: as it was, or as absent as it was.
-      require((found == after.end()) == (was == by_address.end()));
+      // Applying, an entry of ours there is removed, as the device's own line has none;
+      // anything else is untouched: as it was, or as absent as it was.
+      const bool ours_removed = !deleting && was != by_address.end() && was->second.ours;
+      require((found == after.end()) == (was == by_address.end() || ours_removed));
     } else if (deleting) {
       require(found == after.end());
     } else {
