@@ -3,7 +3,7 @@
 # list renamed into place, with 10 and then 10,000 of its 10,000 stations moved to new addresses,
 # to the last moved entry in the table, as a netlink listener of its own sees it; beside the
 # same change read by a SIGHUP (the watch stopped while the list is renamed, then woken with
-# the signal, so that the signal's reload alone is timed). The best of five each, and the ratio.
+# the signal, so that the signal's reload alone is timed; the rename timed in both). The best of five each, and the ratio.
 # Needs root.
 # Usage: follow_bench.sh BATCH-PROGRAM MAKE-STATION-LIST NEIGHBOUR-LISTENER
 set -euo pipefail
@@ -36,9 +36,12 @@ unshare --net bash -euo pipefail -c '
       start=${EPOCHREALTIME/./}
       mv next.txt net.txt
     else
+      # Stopped indeed before the rename, so that the signal reads the change; the rename
+      # timed in both.
       kill -STOP "$watcher"
-      mv next.txt net.txt
+      until [ "$(awk "{ print \$3 }" "/proc/$watcher/stat")" = T ]; do :; done
       start=${EPOCHREALTIME/./}
+      mv next.txt net.txt
       kill -HUP "$watcher"
       kill -CONT "$watcher"
     fi

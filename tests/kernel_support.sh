@@ -17,6 +17,15 @@ until_true() {
 }
 
 running() { kill -0 "$1" 2>/dev/null; }
+
+# pause PID: SIGSTOP, then until the process is stopped indeed (a signal takes its time to
+# reach a process on another CPU), so that what happens next comes to it all at once when it is
+# continued.
+pause() {
+  kill -STOP "$1"
+  until_true "process $1 to stop" stopped "$1"
+}
+stopped() { [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 ended() { ! running "$1"; }
 
 # said TEXT [FILE]: FILE (watch.out) has a line holding TEXT.

@@ -109,9 +109,11 @@ for i in range(4000):
   "$BATCH" --apply --watch --device=radio0 net.txt >fifo.out 2>fifo.err &
   watcher=$!
   until_true "the first round" said "unchanged" fifo.out
+  pause "$watcher"  # the change and the signal come together: the signal reads the list
   mv net.txt good.txt
   mkfifo net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   until_true "the refusal" said "the lists in force stay" fifo.err
   ip neigh del 44.131.91.2 dev radio0
   until_true "the entry back" whole
@@ -164,7 +166,7 @@ for i in range(60000):
     print(\"neigh replace 10.%d.%d.%d lladdr 02:00:00:00:00:01 dev other0 nud permanent\" %
           (i >> 16, (i >> 8) & 255, i & 255))
 " >flood.batch
-  kill -STOP "$watcher"
+  pause "$watcher"
   ip -batch flood.batch
   ip neigh del 44.131.91.2 dev radio0
   kill -CONT "$watcher"

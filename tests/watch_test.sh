@@ -109,9 +109,13 @@ for e in json.load(sys.stdin):
   ip link del radio1
   step changed list
   said=$(wc -l <watch.out)
+  # The watch follows its list too: stopped while the list changes, it has the change and the
+  # signal together, and the signal reads it (the change then finds it read).
+  pause "$watcher"
   sed -i "/^BBS/d; s/^G4XYZ    3/G4XYZ    4/" net.txt
   echo "K1ABC 1 44.131.91.9" >>net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the new list is in the table"
@@ -119,8 +123,10 @@ for e in json.load(sys.stdin):
   tail -n +$((said + 1)) watch.out
   step wrong list
   cp net.txt good.txt
+  pause "$watcher"
   echo "AB 99 44.0.0.1" >>net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   until_true "the reload refused" said "the lists in force stay" watch.err
   # (A round that met the device deleted, of the steps before, said so as it went away.)
   grep -v " went away; " watch.err
@@ -129,20 +135,26 @@ for e in json.load(sys.stdin):
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
   step empty list
+  pause "$watcher"
   : >net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   until_true "the reload refused" test "$(grep -c "the lists in force stay" watch.err)" -ge 2
   grep -v " went away; " watch.err | tail -n 2
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the list in force is kept"
   step one station
+  pause "$watcher"
   head -n 1 good.txt >net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp" && echo "the new list is in the table"
   grep "^read the lists again" watch.out | tail -n 1
+  pause "$watcher"
   cp good.txt net.txt
   kill -HUP "$watcher"
+  kill -CONT "$watcher"
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the new list is in the table"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +12,11 @@
 
 namespace {
 
-// What makes a file another list: written and closed, renamed or linked into place, gone.
-constexpr std::uint32_t kFolderEvents =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
+// What makes a file another list: renamed or linked into its place, or gone, as its folder
+// tells; written and closed, as the file itself tells, so that the other files written in a
+// busy folder (/tmp) wake nothing.
+constexpr std::uint32_t kFolderEvents = IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
+constexpr std::uint32_t kFileEvents = IN_CLOSE_WRITE;
 
 // The folder and the name of `path`: "net.txt" is "." and "net.txt".
 void split_path(const std::string& path, std::string& folder, std::string& name) {
@@ -47,15 +50,25 @@ bool ListFollower::follow(const std::vector<std::string>& files) {
 }
 
 void ListFollower::watch_folders() {
+  std::vector<int> file_watches;  // those before, each given up below unless watched again
+  for (const Watched& watched : watched_) {
+    if (watched.name.empty()) {
+      file_watches.push_back(watched.folder);
+    }
+  }
   watched_.clear();
   const auto add = [this](const std::string& path) {
     std::string folder;
     std::string name;
     split_path(path, folder, name);
-    // A folder watched already gives the same watch again.
+    // A folder or file watched already gives the same watch again.
     const int watch = inotify_add_watch(inotify_, folder.c_str(), kFolderEvents | IN_ONLYDIR);
     if (watch >= 0) {
       watched_.push_back({watch, name, path});
+    }
+    const int file = inotify_add_watch(inotify_, path.c_str(), kFileEvents);
+    if (file >= 0) {
+      watched_.push_back({file, "", path});
     }
   };
   for (const std::string& file : files_) {
@@ -69,6 +82,11 @@ void ListFollower::watch_folders() {
       }
     }
   }
+  for (const int watch : file_watches) {
+    if (followed(watch, "") == nullptr) {
+      inotify_rm_watch(inotify_, watch);  // a file no longer in place
+    }
+  }
 }
 
 const ListFollower::Watched* ListFollower::followed(int folder, const char* name) const {
@@ -80,9 +98,10 @@ const ListFollower::Watched* ListFollower::followed(int folder, const char* name
   return nullptr;
 }
 
-bool ListFollower::take_events() {
+ListChange ListFollower::take_events() {
   alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-  bool changed = false;
+  ListChange change = ListChange::kNone;
+  const auto note = [&change](ListChange seen) { change = std::max(change, seen); };
   for (;;) {
     const ssize_t count = read(inotify_, buffer, sizeof buffer);
     if (count <= 0) {
@@ -92,26 +111,30 @@ bool ListFollower::take_events() {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       if ((event->mask & IN_Q_OVERFLOW) != 0) {
-        changed = true;  // events were lost: the lists are read again
+        note(ListChange::kWhole);  // events were lost: the lists are read again
         continue;
       }
-      const Watched* const file = event->len == 0 ? nullptr : followed(event->wd, event->name);
+      // A file's own watch tells no name; a folder's, the name of the file in it.
+      const Watched* const file = followed(event->wd, event->len == 0 ? "" : event->name);
       if (file == nullptr) {
         continue;
       }
       if ((event->mask & IN_CREATE) != 0) {
         // A file made is read once its writer closes it; a symlink is whole as it is made.
         struct stat status {};
-        changed = changed || (lstat(file->path.c_str(), &status) == 0 && S_ISLNK(status.st_mode));
+        if (lstat(file->path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+          note(ListChange::kWhole);
+        }
         continue;
       }
-      changed = true;
+      note((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0 ? ListChange::kGone
+                                                            : ListChange::kWhole);
     }
   }
-  if (changed) {
+  if (change != ListChange::kNone) {
     watch_folders();  // a symlink may point elsewhere now
   }
-  return changed;
+  return change;
 }
 
 ListFollower::Stamp ListFollower::stamp_of(const std::string& file) {

@@ -12,6 +12,10 @@
 // A change counts when a writer closes the file, a file or symlink is renamed or linked into
 // its place, or it is deleted: never while it is being written, so that a half-written file is
 // not read.
+// What the events said of the lists: nothing, a file gone (deleted or moved away: a tool that
+// saves by deleting and renaming brings the new one at once), or a file whole in its place.
+enum class ListChange { kNone, kGone, kWhole };
+
 class ListFollower {
  public:
   ListFollower() = default;
@@ -23,8 +27,8 @@ class ListFollower {
   // reason in errno, when inotify cannot be had.
   bool follow(const std::vector<std::string>& files);
   int descriptor() const { return inotify_; }
-  // Reads every event waiting, without waiting for more; true when one changed a list file.
-  bool take_events();
+  // Reads every event waiting, without waiting for more: what they say, the most of it.
+  ListChange take_events();
   // The files as they stand are the ones read now (called as the lists are read, by a SIGHUP
   // or a change): a change already read, or a fault already said, is not read again.
   void note_read();
@@ -33,8 +37,8 @@ class ListFollower {
 
  private:
   struct Watched {
-    int folder;        // the watch on the folder
-    std::string name;  // the file's name in it
+    int folder;        // the watch on the folder, or on the file itself
+    std::string name;  // the file's name in the folder; "" for the file's own watch
     std::string path;  // the file, as given or as a symlink led to it
   };
   // Watches the folders of the files and of the symlinks' targets as they stand now.

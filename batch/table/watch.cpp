@@ -35,8 +35,10 @@ constexpr int kSettleMilliseconds = 5;
 
 // A list file counts as changed only once it is whole (closed by its writer, or renamed into
 // place): it is read again at once, the changes that came in one read of the events (a file and
-// then its symlink, the lists of a net one after another) together.
-constexpr int kListSettleMilliseconds = 0;
+// then its symlink, the lists of a net one after another) together. A file gone is read again
+// this much later, as a tool that saves by deleting the file and renaming the new one brings it
+// back at once.
+constexpr int kListGoneMilliseconds = 50;
 
 std::int64_t now_milliseconds() {
   timespec now{};
@@ -223,11 +225,14 @@ void Watch::reload() {
   notify_service("READY=1");
 }
 
-// A list file changed: read again once the changes settle.
+// A list file changed: read again, at once where it is whole.
 bool Watch::take_list_changes() {
-  if (follower_.take_events()) {
+  const ListChange change = follower_.take_events();
+  if (change != ListChange::kNone) {
+    const std::int64_t at =
+        now_milliseconds() + (change == ListChange::kGone ? kListGoneMilliseconds : 0);
+    reload_at_ = reload_due_ ? std::min(reload_at_, at) : at;
     reload_due_ = true;
-    reload_at_ = now_milliseconds() + kListSettleMilliseconds;
   }
   return true;
 }
