@@ -454,8 +454,9 @@ TEST(LookupList, NamesTheListsStationsAndNoOther) {
 // piece before, alike.
 TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
   TempFiles files;
-  const std::string net =
-      files.write("net.txt", "N0CALL-1 1 44.0.0.3\nK1ABC-5 1 44.0.0.5\nBBS 1 44.0.0.10\n");
+  const std::string net = files.write("net.txt",
+                                      "N0CALL-1 1 44.0.0.3\nK1ABC-5 1 44.0.0.5\nBBS 1 44.0.0.10\n"
+                                      "G4XYZ 3 223.131.191.103\n");
   const std::string given_another =
       "    K1ABC-5 port 1; the list gives 44.0.0.3 to N0CALL-1 port 1";
   const std::string far(kRowAddressLookBack, ' ');
@@ -492,6 +493,11 @@ TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
        "44.0.0.3" + far + "96:62:2e:30:36:00    K1ABC-5 port 1\n"},
       {"a row over two pieces", filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00\n",
        filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00" + given_another + "\n"},
+      // An IP address as long as they come, in the piece before its station's.
+      {"a row over two pieces, its address fifteen bytes long",
+       filler + "\n223.131.191.103 dev radio0 lladdr 96:62:2e:30:36:00\n",
+       filler + "\n223.131.191.103 dev radio0 lladdr 96:62:2e:30:36:00    K1ABC-5 port 1; the "
+                "list gives 223.131.191.103 to G4XYZ port 3\n"},
       {"json",
        "[{\"dst\":\"44.0.0.3\",\"lladdr\":\"96:62:2e:30:36:00\"},"
        "{\"lladdr\":\"96:62:2e:30:36:00\",\"dst\":\"44.0.0.5\"}]",
