@@ -30,11 +30,7 @@ UnblockedStream::UnblockedStream(int descriptor, const char* one_lost, const cha
   }
   // A pipe, a FIFO or a terminal: opened again, its own open file that alone does not wait.
   const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-  const int reopened = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (reopened >= 0) {
-    descriptor_ = reopened;
-    own_descriptor_ = true;
-  }
+  reopened_.reset(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 }
 
 UnblockedStream::~UnblockedStream() {
@@ -45,9 +41,6 @@ UnblockedStream::~UnblockedStream() {
   }
   if (sink_.context != nullptr) {
     send_output_to(nullptr);
-  }
-  if (own_descriptor_) {
-    close(descriptor_);
   }
 }
 
@@ -175,8 +168,8 @@ std::size_t UnblockedStream::write_some(const char* bytes, std::size_t size) {
   while (written < size) {
     const ssize_t count =
         way_ == Way::kSend
-            ? ::send(descriptor_, bytes + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL)
-            : ::write(descriptor_, bytes + written, size - written);
+            ? ::send(descriptor(), bytes + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL)
+            : ::write(descriptor(), bytes + written, size - written);
     if (count > 0) {
       written += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EINTR) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/output.h"
+#include "cli/owned.h"
 
 // Standard output or standard error for a program that may never wait on them (a watch): a
 // reader that stops reading (`| sleep 60`) must not stop the keeping. What the reader does not
@@ -42,7 +43,7 @@ class UnblockedStream {
   void finish();
 
   bool pending() const { return sent_ < held_.size(); }
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return reopened_ ? reopened_.get() : descriptor_; }
   // Lines dropped so far, said or not.
   std::uint64_t lines_lost() const { return lost_total_; }
 
@@ -59,7 +60,7 @@ class UnblockedStream {
   int descriptor_;
   const char* one_lost_;
   const char* many_lost_;
-  bool own_descriptor_ = false;
+  Descriptor reopened_;  // a pipe's or terminal's own open file, which alone does not wait
   Way way_ = Way::kWrite;
   bool broken_ = false;   // the reader is gone: everything is dropped
   std::string incoming_;  // written, not yet taken into what is held

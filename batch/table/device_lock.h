@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/owned.h"
+
 // One change of a device's neighbour table at a time: a lock per device, held for the life of
 // an apply or a watch and let go by the kernel however the process ends. It is an abstract
 // AF_UNIX socket name, "@callsign-arp/DEVICE", which belongs to the network namespace, so that
@@ -9,12 +11,7 @@
 // it answers nothing. Who holds it is read from /proc, never asked.
 
 struct DeviceLock {
-  int descriptor = -1;
-
-  DeviceLock() = default;
-  DeviceLock(const DeviceLock&) = delete;
-  DeviceLock& operator=(const DeviceLock&) = delete;
-  ~DeviceLock();
+  Descriptor socket;  // bound to the name while held
 };
 
 // The process that holds a lock, as /proc shows it: its ID (0 where /proc shows none, as for

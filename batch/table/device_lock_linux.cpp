@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "batch/table/device_lock.h"
 
@@ -29,13 +30,12 @@ socklen_t lock_address(const char* device, sockaddr_un& address) {
 // The file's text, up to `most` bytes; empty when it cannot be read.
 std::string file_text(const char* path, std::size_t most) {
   std::string text;
-  if (std::FILE* file = std::fopen(path, "re")) {
+  if (const OwnedFile file{std::fopen(path, "re")}) {
     char piece[4096];
     for (std::size_t count;
-         text.size() < most && (count = std::fread(piece, 1, sizeof piece, file)) > 0;) {
+         text.size() < most && (count = std::fread(piece, 1, sizeof piece, file.get())) > 0;) {
       text.append(piece, count);
     }
-    std::fclose(file);
   }
   return text;
 }
@@ -44,13 +44,13 @@ std::string file_text(const char* path, std::size_t most) {
 // which a service's ProcSubset=pid leaves, where /proc/net goes. Its lines:
 // "Num RefCount Protocol Flags Type St Inode Path", the abstract names with '@' for their NUL.
 unsigned long socket_inode(const std::string& name) {
-  std::FILE* table = std::fopen("/proc/self/net/unix", "re");
-  if (table == nullptr) {
+  const OwnedFile table{std::fopen("/proc/self/net/unix", "re")};
+  if (!table) {
     return 0;
   }
   unsigned long found = 0;
   char line[512];
-  while (found == 0 && std::fgets(line, sizeof line, table) != nullptr) {
+  while (found == 0 && std::fgets(line, sizeof line, table.get()) != nullptr) {
     unsigned long inode = 0;
     int path_at = 0;
     if (std::sscanf(line, "%*s %*x %*x %*x %*x %*x %lu %n", &inode, &path_at) < 1 || path_at == 0) {
@@ -64,30 +64,29 @@ unsigned long socket_inode(const std::string& name) {
       found = inode;
     }
   }
-  std::fclose(table);
   return found;
 }
 
 // The process with a descriptor on the socket `inode`, or 0 where /proc shows none.
 long socket_holder(unsigned long inode) {
-  DIR* processes = opendir("/proc");
-  if (processes == nullptr) {
+  const Owned<DIR, closedir> processes{opendir("/proc")};
+  if (!processes) {
     return 0;
   }
   const std::string wanted = "socket:[" + std::to_string(inode) + "]";
   long holder = 0;
-  for (dirent* process; holder == 0 && (process = readdir(processes)) != nullptr;) {
+  for (dirent* process; holder == 0 && (process = readdir(processes.get())) != nullptr;) {
     char* end = nullptr;
     const long id = std::strtol(process->d_name, &end, 10);
     if (id <= 0 || *end != '\0') {
       continue;
     }
     const std::string folder = std::string("/proc/") + process->d_name + "/fd";
-    DIR* descriptors = opendir(folder.c_str());
-    if (descriptors == nullptr) {
+    const Owned<DIR, closedir> descriptors{opendir(folder.c_str())};
+    if (!descriptors) {
       continue;  // gone, or another user's
     }
-    for (dirent* descriptor; holder == 0 && (descriptor = readdir(descriptors)) != nullptr;) {
+    for (dirent* descriptor; holder == 0 && (descriptor = readdir(descriptors.get())) != nullptr;) {
       const std::string link = folder + "/" + descriptor->d_name;
       char target[64];
       const ssize_t length = readlink(link.c_str(), target, sizeof target);
@@ -95,9 +94,7 @@ long socket_holder(unsigned long inode) {
         holder = id;
       }
     }
-    closedir(descriptors);
   }
-  closedir(processes);
   return holder;
 }
 
@@ -117,8 +114,6 @@ LockHolder holder_of(const char* device) {
 
 }  // namespace
 
-DeviceLock::~DeviceLock() { release_device_lock(*this); }
-
 std::string device_lock_name(const char* device) { return std::string("@") + kPrefix + device; }
 
 bool take_device_lock(const char* device, DeviceLock& lock, LockHolder& holder,
@@ -127,14 +122,13 @@ bool take_device_lock(const char* device, DeviceLock& lock, LockHolder& holder,
   sockaddr_un address;
   const socklen_t length = lock_address(device, address);
   // Bound, never listening: nothing can connect to it, and it has nothing to answer.
-  const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (descriptor < 0) {
+  Descriptor bound(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!bound) {
     error = std::strerror(errno);
     return false;
   }
-  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  if (bind(bound.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     const int reason = errno;
-    close(descriptor);
     if (reason == EADDRINUSE) {
       holder = holder_of(device);
       return false;
@@ -142,13 +136,8 @@ bool take_device_lock(const char* device, DeviceLock& lock, LockHolder& holder,
     error = std::strerror(reason);
     return false;
   }
-  lock.descriptor = descriptor;
+  lock.socket = std::move(bound);
   return true;
 }
 
-void release_device_lock(DeviceLock& lock) {
-  if (lock.descriptor >= 0) {
-    close(lock.descriptor);
-    lock.descriptor = -1;
-  }
-}
+void release_device_lock(DeviceLock& lock) { lock.socket.reset(); }

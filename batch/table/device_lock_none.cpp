@@ -2,8 +2,6 @@
 
 // Builds without --apply change no table, so nothing is ever locked.
 
-DeviceLock::~DeviceLock() = default;
-
 bool take_device_lock(const char*, DeviceLock&, LockHolder& holder, std::string&) {
   holder = {};
   return true;

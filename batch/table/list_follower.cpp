@@ -32,15 +32,9 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 
 }  // namespace
 
-ListFollower::~ListFollower() {
-  if (inotify_ >= 0) {
-    close(inotify_);
-  }
-}
-
 bool ListFollower::follow(const std::vector<std::string>& files) {
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) {
+  inotify_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!inotify_) {
     return false;
   }
   files_ = files;
@@ -62,11 +56,11 @@ void ListFollower::watch_folders() {
     std::string name;
     split_path(path, folder, name);
     // A folder or file watched already gives the same watch again.
-    const int watch = inotify_add_watch(inotify_, folder.c_str(), kFolderEvents | IN_ONLYDIR);
+    const int watch = inotify_add_watch(inotify_.get(), folder.c_str(), kFolderEvents | IN_ONLYDIR);
     if (watch >= 0) {
       watched_.push_back({watch, name, path});
     }
-    const int file = inotify_add_watch(inotify_, path.c_str(), kFileEvents);
+    const int file = inotify_add_watch(inotify_.get(), path.c_str(), kFileEvents);
     if (file >= 0) {
       watched_.push_back({file, "", path});
     }
@@ -84,7 +78,7 @@ void ListFollower::watch_folders() {
   }
   for (const int watch : file_watches) {
     if (followed(watch, "") == nullptr) {
-      inotify_rm_watch(inotify_, watch);  // a file no longer in place
+      inotify_rm_watch(inotify_.get(), watch);  // a file no longer in place
     }
   }
 }
@@ -103,7 +97,7 @@ ListChange ListFollower::take_events() {
   ListChange change = ListChange::kNone;
   const auto note = [&change](ListChange seen) { change = std::max(change, seen); };
   for (;;) {
-    const ssize_t count = read(inotify_, buffer, sizeof buffer);
+    const ssize_t count = read(inotify_.get(), buffer, sizeof buffer);
     if (count <= 0) {
       break;  // nothing more waits (EAGAIN), or the descriptor failed: no change seen
     }

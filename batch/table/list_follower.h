@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/owned.h"
+
 // The list files of a watch, followed as a net's coordinator changes them: inotify on each
 // file's folder, so that a file renamed into place (as editors, rsync and configuration tools
 // save one) is seen as well as one written in place, and on a symlink's target's folder too.
@@ -18,15 +20,10 @@ enum class ListChange { kNone, kGone, kWhole };
 
 class ListFollower {
  public:
-  ListFollower() = default;
-  ~ListFollower();
-  ListFollower(const ListFollower&) = delete;
-  ListFollower& operator=(const ListFollower&) = delete;
-
   // Follows `files` (paths as given; standard input is none of them). Returns false, with the
   // reason in errno, when inotify cannot be had.
   bool follow(const std::vector<std::string>& files);
-  int descriptor() const { return inotify_; }
+  int descriptor() const { return inotify_.get(); }
   // Reads every event waiting, without waiting for more: what they say, the most of it.
   ListChange take_events();
   // The files as they stand are the ones read now (called as the lists are read, by a SIGHUP
@@ -57,7 +54,7 @@ class ListFollower {
   static Stamp stamp_of(const std::string& file);
   static bool same(const Stamp& a, const Stamp& b);
 
-  int inotify_ = -1;
+  Descriptor inotify_;
   std::vector<std::string> files_;
   std::vector<Stamp> read_;  // each file as it was last read
   std::vector<Watched> watched_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/table/table_plan.h"
+#include "cli/owned.h"
 
 // The IPv4 neighbour table of one network device, as Linux keeps it, reached over netlink
 // with libnl-route-3. Builds without it (Windows, or Linux without the library) have every
@@ -30,10 +31,12 @@ struct TableError {
 };
 
 struct NeighbourTable;
+void close_neighbour_table(NeighbourTable* table);
+using OpenedTable = Owned<NeighbourTable, close_neighbour_table>;
 
 // Opens the table of `device` into `table`; an error ("no such network device", "no ARP", or
 // the system's reason) leaves it null.
-TableError open_neighbour_table(const char* device, NeighbourTable*& table);
+TableError open_neighbour_table(const char* device, OpenedTable& table);
 
 // Reads the device's IPv4 entries, each with whether it carries our mark. A dump that the
 // kernel marks as interrupted (the table changed while it was read) is read again, a few
@@ -70,13 +73,13 @@ TableError read_others_entries(NeighbourTable* table, std::vector<OthersEntry>& 
 // Puts one back as it was, over whatever the kernel made for its address meanwhile.
 TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry);
 
-void close_neighbour_table(NeighbourTable* table);
-
 // What rtnetlink says of links, addresses and neighbours as it happens, for a watch on one
 // device: a socket on their groups, to wait on with poll.
 struct TableEvents;
+void close_table_events(TableEvents* events);
+using OpenedEvents = Owned<TableEvents, close_table_events>;
 
-TableError open_table_events(TableEvents*& events);
+TableError open_table_events(OpenedEvents& events);
 int table_events_descriptor(const TableEvents* events);
 
 // What an event says, for a watch on one device.
@@ -109,5 +112,3 @@ TableError read_table_events(TableEvents* events, const char* device, int& devic
 // sending each of thousands of them to its socket is a fifth of what the changes cost.
 // Whatever happens meanwhile is not told: the table is to be read once they are on again.
 void hear_neighbour_events(TableEvents* events, bool on);
-
-void close_table_events(TableEvents* events);

@@ -16,8 +16,8 @@ TableError missing() { return {TableError::Kind::kOther, kNeighbourTableMissing}
 
 }  // namespace
 
-TableError open_neighbour_table(const char*, NeighbourTable*& table) {
-  table = nullptr;
+TableError open_neighbour_table(const char*, OpenedTable& table) {
+  table.reset();
   return missing();
 }
 
@@ -41,8 +41,8 @@ TableError put_back_entry(NeighbourTable*, const OthersEntry&) { return missing(
 
 void close_neighbour_table(NeighbourTable*) {}
 
-TableError open_table_events(TableEvents*& events) {
-  events = nullptr;
+TableError open_table_events(OpenedEvents& events) {
+  events.reset();
   return missing();
 }
 

@@ -18,18 +18,26 @@
 
 #include "batch/table/neighbour_table.h"
 #include "batch/table/netlink_messages.h"
+#include "cli/owned.h"
 
 const char* const kNeighbourTableMissing = nullptr;
 
+using Socket = Owned<nl_sock, nl_socket_free>;
+using Address = Owned<nl_addr, nl_addr_put>;
+using Link = Owned<rtnl_link, rtnl_link_put>;
+using Neighbour = Owned<rtnl_neigh, rtnl_neigh_put>;
+using Message = Owned<nl_msg, nlmsg_free>;
+using Callbacks = Owned<nl_cb, nl_cb_put>;
+
 struct NeighbourTable {
-  nl_sock* socket;
+  Socket socket;
   int device_index;
   HardwareAddress device_address;
   unsigned device_flags;
 };
 
 struct TableEvents {
-  nl_sock* socket;
+  Socket socket;
 };
 
 namespace {
@@ -41,11 +49,15 @@ constexpr std::size_t kDumpReadSize = 32768;
 // A dump the table's changes interrupted is read again this many times before it is an error.
 constexpr int kDumpAttempts = 4;
 
-nl_addr* ipv4_address(std::uint32_t address) {
+Address ipv4_address(std::uint32_t address) {
   const std::uint8_t bytes[4] = {
       static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
       static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
-  return nl_addr_build(AF_INET, bytes, sizeof bytes);
+  return Address(nl_addr_build(AF_INET, bytes, sizeof bytes));
+}
+
+Address hardware_address(const HardwareAddress& address) {
+  return Address(nl_addr_build(AF_LLC, address.data(), kHardwareAddressLength));
 }
 
 std::uint32_t ipv4_of(const nlattr* attribute) {
@@ -130,47 +142,43 @@ int take_others_message(nl_msg* message, void* context) {
 // One dump of the kernel's `request` (RTM_GETNEIGH, RTM_GETADDR) for `family`, each message
 // handed to `take`, through libnl's own receiving path.
 int dump(int request, int family, nl_recvmsg_msg_cb_t take, void* context) {
-  nl_sock* socket = nl_socket_alloc();
-  if (socket == nullptr) {
+  const Socket socket(nl_socket_alloc());
+  if (!socket) {
     return -NLE_NOMEM;
   }
   // Reads of 32 KiB let the kernel fill each part of the dump to the most it sends at once.
-  nl_socket_set_msg_buf_size(socket, kDumpReadSize);
-  int result = nl_connect(socket, NETLINK_ROUTE);
+  nl_socket_set_msg_buf_size(socket.get(), kDumpReadSize);
+  int result = nl_connect(socket.get(), NETLINK_ROUTE);
   if (result >= 0) {
-    result = nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take, context);
+    result = nl_socket_modify_cb(socket.get(), NL_CB_VALID, NL_CB_CUSTOM, take, context);
   }
   if (result >= 0) {
-    result = nl_rtgen_request(socket, request, family, NLM_F_DUMP);
+    result = nl_rtgen_request(socket.get(), request, family, NLM_F_DUMP);
   }
   if (result >= 0) {
-    result = nl_recvmsgs_default(socket);
+    result = nl_recvmsgs_default(socket.get());
   }
-  nl_socket_free(socket);
   return result;
 }
 
 // One RTM_NEWLINK for the device: its address, its up flag, or both.
 constexpr int kUpAsItIs = -1;
 int change_link(NeighbourTable* table, const nl_addr* address, int up) {
-  rtnl_link* original = rtnl_link_alloc();
-  rtnl_link* changes = rtnl_link_alloc();
-  int result = -NLE_NOMEM;
-  if (original != nullptr && changes != nullptr) {
-    rtnl_link_set_ifindex(original, table->device_index);
-    if (address != nullptr) {
-      rtnl_link_set_addr(changes, const_cast<nl_addr*>(address));
-    }
-    if (up > 0) {
-      rtnl_link_set_flags(changes, IFF_UP);
-    } else if (up == 0) {
-      rtnl_link_unset_flags(changes, IFF_UP);
-    }
-    result = rtnl_link_change(table->socket, original, changes, 0);
+  const Link original(rtnl_link_alloc());
+  const Link changes(rtnl_link_alloc());
+  if (!original || !changes) {
+    return -NLE_NOMEM;
   }
-  rtnl_link_put(changes);
-  rtnl_link_put(original);
-  return result;
+  rtnl_link_set_ifindex(original.get(), table->device_index);
+  if (address != nullptr) {
+    rtnl_link_set_addr(changes.get(), const_cast<nl_addr*>(address));
+  }
+  if (up > 0) {
+    rtnl_link_set_flags(changes.get(), IFF_UP);
+  } else if (up == 0) {
+    rtnl_link_unset_flags(changes.get(), IFF_UP);
+  }
+  return rtnl_link_change(table->socket.get(), original.get(), changes.get(), 0);
 }
 
 }  // namespace
@@ -315,36 +323,31 @@ std::optional<TableEvent> read_event_message(const nlmsghdr* message, const char
   return std::nullopt;
 }
 
-TableError open_neighbour_table(const char* device, NeighbourTable*& table) {
-  table = nullptr;
-  nl_sock* socket = nl_socket_alloc();
-  if (socket == nullptr) {
+TableError open_neighbour_table(const char* device, OpenedTable& table) {
+  table.reset();
+  Socket socket(nl_socket_alloc());
+  if (!socket) {
     return error_of(-NLE_NOMEM);
   }
-  int result = nl_connect(socket, NETLINK_ROUTE);
-  rtnl_link* link = nullptr;
+  int result = nl_connect(socket.get(), NETLINK_ROUTE);
+  rtnl_link* got = nullptr;
   if (result == 0) {
-    result = rtnl_link_get_kernel(socket, 0, device, &link);
+    result = rtnl_link_get_kernel(socket.get(), 0, device, &got);
   }
+  const Link link(got);
   if (result < 0) {
-    nl_socket_free(socket);
     return error_of(result);
   }
-  const unsigned flags = rtnl_link_get_flags(link);
-  const nl_addr* address = rtnl_link_get_addr(link);
-  const char* const unusable =
-      unusable_reason(flags, address == nullptr ? 0 : nl_addr_get_len(address));
-  const int device_index = rtnl_link_get_ifindex(link);
-  HardwareAddress device_address{};
-  if (unusable == nullptr) {
-    std::memcpy(device_address.data(), nl_addr_get_binary_addr(address), kHardwareAddressLength);
-  }
-  rtnl_link_put(link);
-  if (unusable != nullptr) {
-    nl_socket_free(socket);
+  const unsigned flags = rtnl_link_get_flags(link.get());
+  const nl_addr* address = rtnl_link_get_addr(link.get());
+  if (const char* const unusable =
+          unusable_reason(flags, address == nullptr ? 0 : nl_addr_get_len(address))) {
     return {TableError::Kind::kUnusable, unusable};
   }
-  table = new NeighbourTable{socket, device_index, device_address, flags};
+  HardwareAddress device_address{};
+  std::memcpy(device_address.data(), nl_addr_get_binary_addr(address), kHardwareAddressLength);
+  table.reset(new NeighbourTable{std::move(socket), rtnl_link_get_ifindex(link.get()),
+                                 device_address, flags});
   return {};
 }
 
@@ -359,40 +362,36 @@ TableError read_neighbour_table(NeighbourTable* table, std::vector<NeighbourEntr
 }
 
 TableError change_neighbour_entry(NeighbourTable* table, const TableChange& change) {
-  rtnl_neigh* neighbour = rtnl_neigh_alloc();
-  if (neighbour == nullptr) {
+  const Neighbour neighbour(rtnl_neigh_alloc());
+  const Address destination = ipv4_address(change.ip_address);
+  const Address link_address =
+      change.kind == ChangeKind::kRemove ? nullptr : hardware_address(change.hardware_address);
+  if (!neighbour || !destination || (change.kind != ChangeKind::kRemove && !link_address)) {
     return error_of(-NLE_NOMEM);
   }
-  rtnl_neigh_set_ifindex(neighbour, table->device_index);
-  rtnl_neigh_set_family(neighbour, AF_INET);
-  nl_addr* destination = ipv4_address(change.ip_address);
-  rtnl_neigh_set_dst(neighbour, destination);
+  rtnl_neigh_set_ifindex(neighbour.get(), table->device_index);
+  rtnl_neigh_set_family(neighbour.get(), AF_INET);
+  rtnl_neigh_set_dst(neighbour.get(), destination.get());
   int result;
   if (change.kind == ChangeKind::kRemove) {
-    result = rtnl_neigh_delete(table->socket, neighbour, 0);
+    result = rtnl_neigh_delete(table->socket.get(), neighbour.get(), 0);
     if (result == -NLE_OBJ_NOTFOUND) {
       result = 0;  // gone already, as another process removed it meanwhile: what was asked
     }
   } else {
-    nl_addr* link_address =
-        nl_addr_build(AF_LLC, change.hardware_address.data(), kHardwareAddressLength);
-    rtnl_neigh_set_lladdr(neighbour, link_address);
-    rtnl_neigh_set_state(neighbour, NUD_PERMANENT);
+    rtnl_neigh_set_lladdr(neighbour.get(), link_address.get());
+    rtnl_neigh_set_state(neighbour.get(), NUD_PERMANENT);
     // libnl has no setter for the protocol: it goes into the message libnl builds.
-    nl_msg* message = nullptr;
-    result = rtnl_neigh_build_add_request(neighbour, NLM_F_CREATE | NLM_F_REPLACE, &message);
+    nl_msg* built = nullptr;
+    result = rtnl_neigh_build_add_request(neighbour.get(), NLM_F_CREATE | NLM_F_REPLACE, &built);
+    Message message(built);
     if (result >= 0) {
-      result = nla_put_u8(message, NDA_PROTOCOL, kOurNeighbourProtocol);
+      result = nla_put_u8(message.get(), NDA_PROTOCOL, kOurNeighbourProtocol);
     }
     if (result >= 0) {
-      result = nl_send_sync(table->socket, message);  // frees the message
-    } else if (message != nullptr) {
-      nlmsg_free(message);
+      result = nl_send_sync(table->socket.get(), message.release());  // which frees it
     }
-    nl_addr_put(link_address);
   }
-  nl_addr_put(destination);
-  rtnl_neigh_put(neighbour);
   if (result == -NLE_OBJ_NOTFOUND) {
     return {TableError::Kind::kOther, nl_geterror(result)};  // an entry's, not the device's
   }
@@ -413,22 +412,21 @@ TableError read_device_ipv4_addresses(NeighbourTable* table,
 }
 
 TableError set_device_address(NeighbourTable* table, const HardwareAddress& address) {
-  nl_addr* const link_address = nl_addr_build(AF_LLC, address.data(), kHardwareAddressLength);
-  if (link_address == nullptr) {
+  const Address link_address = hardware_address(address);
+  if (!link_address) {
     return error_of(-NLE_NOMEM);
   }
-  int result = change_link(table, link_address, kUpAsItIs);
+  int result = change_link(table, link_address.get(), kUpAsItIs);
   if (result == -NLE_BUSY && (table->device_flags & IFF_UP) != 0) {
     // This driver takes a new address only while the link is down: down, the address, and up
     // again whatever the address's answer, so that a link that was up is never left down.
     result = change_link(table, nullptr, 0);
     if (result >= 0) {
-      result = change_link(table, link_address, kUpAsItIs);
+      result = change_link(table, link_address.get(), kUpAsItIs);
       const int up = change_link(table, nullptr, 1);
       result = result < 0 ? result : up;
     }
   }
-  nl_addr_put(link_address);
   if (result >= 0) {
     table->device_address = address;
   }
@@ -447,8 +445,7 @@ TableError read_others_entries(NeighbourTable* table, std::vector<OthersEntry>& 
 
 TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry) {
   const auto* held = reinterpret_cast<const nlmsghdr*>(entry.message.data());
-  std::unique_ptr<nl_msg, decltype(&nlmsg_free)> message(
-      nlmsg_alloc_simple(RTM_NEWNEIGH, NLM_F_CREATE | NLM_F_REPLACE), nlmsg_free);
+  Message message(nlmsg_alloc_simple(RTM_NEWNEIGH, NLM_F_CREATE | NLM_F_REPLACE));
   if (message == nullptr) {
     return error_of(-NLE_NOMEM);
   }
@@ -456,15 +453,12 @@ TableError put_back_entry(NeighbourTable* table, const OthersEntry& entry) {
   int result =
       nlmsg_append(message.get(), NLMSG_DATA(held), held->nlmsg_len - NLMSG_HDRLEN, NLMSG_ALIGNTO);
   if (result >= 0) {
-    result = nl_send_sync(table->socket, message.release());  // which frees it
+    result = nl_send_sync(table->socket.get(), message.release());  // which frees it
   }
   return result_error(result);
 }
 
-void close_neighbour_table(NeighbourTable* table) {
-  nl_socket_free(table->socket);
-  delete table;
-}
+void close_neighbour_table(NeighbourTable* table) { delete table; }
 
 namespace {
 
@@ -484,39 +478,41 @@ int take_event(nl_msg* message, void* context) {
 
 }  // namespace
 
-TableError open_table_events(TableEvents*& events) {
-  events = nullptr;
-  nl_sock* socket = nl_socket_alloc();
-  if (socket == nullptr) {
+TableError open_table_events(OpenedEvents& events) {
+  events.reset();
+  Socket socket(nl_socket_alloc());
+  if (!socket) {
     return error_of(-NLE_NOMEM);
   }
-  nl_socket_disable_seq_check(socket);
-  int result = nl_connect(socket, NETLINK_ROUTE);
+  nl_socket_disable_seq_check(socket.get());
+  int result = nl_connect(socket.get(), NETLINK_ROUTE);
   if (result >= 0) {
-    result = nl_socket_add_memberships(socket, RTNLGRP_LINK, RTNLGRP_NEIGH, RTNLGRP_IPV4_IFADDR, 0);
+    result = nl_socket_add_memberships(socket.get(), RTNLGRP_LINK, RTNLGRP_NEIGH,
+                                       RTNLGRP_IPV4_IFADDR, 0);
   }
   if (result >= 0) {
-    result = nl_socket_set_nonblocking(socket);
+    result = nl_socket_set_nonblocking(socket.get());
   }
   if (result < 0) {
-    nl_socket_free(socket);
     return error_of(result);
   }
-  events = new TableEvents{socket};
+  events.reset(new TableEvents{std::move(socket)});
   return {};
 }
 
-int table_events_descriptor(const TableEvents* events) { return nl_socket_get_fd(events->socket); }
+int table_events_descriptor(const TableEvents* events) {
+  return nl_socket_get_fd(events->socket.get());
+}
 
 TableError read_table_events(TableEvents* events, const char* device, int& device_index,
                              EventsSeen& seen) {
   EventContext context{device, &device_index, &seen};
-  nl_socket_modify_cb(events->socket, NL_CB_VALID, NL_CB_CUSTOM, take_event, &context);
-  nl_cb* callbacks = nl_socket_get_cb(events->socket);
+  nl_sock* const socket = events->socket.get();
+  nl_socket_modify_cb(socket, NL_CB_VALID, NL_CB_CUSTOM, take_event, &context);
+  const Callbacks callbacks(nl_socket_get_cb(socket));
   for (;;) {
-    const int result = nl_recvmsgs_report(events->socket, callbacks);
+    const int result = nl_recvmsgs_report(socket, callbacks.get());
     if (result == 0 || result == -NLE_AGAIN) {
-      nl_cb_put(callbacks);
       return {};  // nothing more is waiting
     }
     // libnl says NLE_NOMEM both for the kernel's ENOBUFS, events it dropped, and for memory
@@ -526,7 +522,6 @@ TableError read_table_events(TableEvents* events, const char* device, int& devic
       continue;
     }
     if (result < 0) {
-      nl_cb_put(callbacks);
       return error_of(result);
     }
   }
@@ -534,13 +529,10 @@ TableError read_table_events(TableEvents* events, const char* device, int& devic
 
 void hear_neighbour_events(TableEvents* events, bool on) {
   if (on) {
-    nl_socket_add_memberships(events->socket, RTNLGRP_NEIGH, 0);
+    nl_socket_add_memberships(events->socket.get(), RTNLGRP_NEIGH, 0);
   } else {
-    nl_socket_drop_memberships(events->socket, RTNLGRP_NEIGH, 0);
+    nl_socket_drop_memberships(events->socket.get(), RTNLGRP_NEIGH, 0);
   }
 }
 
-void close_table_events(TableEvents* events) {
-  nl_socket_free(events->socket);
-  delete events;
-}
+void close_table_events(TableEvents* events) { delete events; }
