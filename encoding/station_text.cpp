@@ -80,3 +80,17 @@ void append_station_member(const Station& station, std::string& member) {
   }
   member.append(text, static_cast<std::size_t>(end - text));
 }
+
+void append_station_text(const Station& station, std::string& out) {
+  char text[kStationTextCapacity];
+  out.append(text, write_station_text(station, text));
+}
+
+bool append_station_of(const HardwareAddress& address, std::string& out) {
+  Station station;
+  if (!decode_hardware_address(address, station)) {
+    return false;
+  }
+  append_station_text(station, out);
+  return true;
+}

@@ -14,6 +14,13 @@ constexpr std::size_t kStationTextCapacity = 24;
 // broadcast is "QST (broadcast)". Returns the length; nothing is terminated.
 std::size_t write_station_text(const Station& station, char* text);
 
+// The same, appended to `out`.
+void append_station_text(const Station& station, std::string& out);
+
+// The station behind a hardware address, appended to `out` as write_station_text words it;
+// false, with nothing appended, for an address that is no station's.
+bool append_station_of(const HardwareAddress& address, std::string& out);
+
 // The same station as the JSON member the lookup adds beside its address:
 //   "station": {"callsign": "N0CALL", "ssid": 7, "port": 2}
 //   "station": {"callsign": "QST", "broadcast": true}

@@ -124,11 +124,7 @@ void append_disagreement(const HardwareAddress& station, const ListedPairing& li
   }
   append_ipv4(listed.ip, out);
   out += " to ";
-  Station owner;
-  if (decode_hardware_address(listed.address, owner)) {
-    char text[kStationTextCapacity];
-    out.append(text, write_station_text(owner, text));
-  }
+  append_station_of(listed.address, out);
 }
 
 void append_listed_member(const ListedPairing& listed, std::string& member) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/forms/device_name.h"
+#include "encoding/address_text.h"
 #include "encoding/hardware_address.h"
 #include "list/station_entries.h"
 
@@ -14,15 +15,6 @@
 // writes a station.
 
 enum class DeviceUse : unsigned char { kNeeded, kOptional, kRefused };
-
-// How a form writes a hardware address.
-enum class AddressStyle : unsigned char {
-  kColons,        // 9c:60:37:2e:5a:58
-  kHyphens,       // 9c-60-37-2e-5a-58
-  kUpperColons,   // 9C:60:37:2E:5A:58
-  kUpperHyphens,  // 9C-60-37-2E-5A-58
-  kDottedWords,   // 9c60.372e.5a58
-};
 
 struct Form;
 class StationPorts;

@@ -13,25 +13,8 @@ namespace {
 
 void append_ip(const StationEntry& entry, std::string& out) { append_ipv4(entry.ip_address, out); }
 
-// Written into a buffer of its own and appended at once: a station's line is a few appends.
 void append_address(const HardwareAddress& address, AddressStyle style, std::string& out) {
-  static constexpr char kLower[] = "0123456789abcdef";
-  static constexpr char kUpper[] = "0123456789ABCDEF";
-  const bool upper = style == AddressStyle::kUpperColons || style == AddressStyle::kUpperHyphens;
-  const char* const digits = upper ? kUpper : kLower;
-  const bool dotted = style == AddressStyle::kDottedWords;
-  const bool hyphens = style == AddressStyle::kHyphens || style == AddressStyle::kUpperHyphens;
-  const char separator = dotted ? '.' : hyphens ? '-' : ':';
-  char text[kAddressTextLength];
-  char* at = text;
-  for (std::size_t i = 0; i < address.size(); ++i) {
-    if (i > 0 && (!dotted || i % 2 == 0)) {
-      *at++ = separator;
-    }
-    *at++ = digits[address[i] >> 4];
-    *at++ = digits[address[i] & 0xF];
-  }
-  out.append(text, static_cast<std::size_t>(at - text));
+  append_hardware_address(address, style, out);
 }
 
 void append_address(const FormSettings& settings, const StationEntry& entry, std::string& out) {
@@ -48,16 +31,8 @@ void append_address_if_adding(const FormSettings& settings, const StationEntry& 
 }
 
 // The station as an operator names it: "N0CALL-7 port 2", "QST (broadcast)".
-void append_station_text(const HardwareAddress& address, std::string& out) {
-  Station station;
-  if (decode_hardware_address(address, station)) {
-    char text[kStationTextCapacity];
-    out.append(text, write_station_text(station, text));
-  }
-}
-
 void append_station_text(const StationEntry& entry, std::string& out) {
-  append_station_text(entry.hardware_address, out);
+  append_station_of(entry.hardware_address, out);
 }
 
 // The callsign with its SSID, "N0CALL-7", as node programs name a station; "QST" for the
@@ -95,7 +70,7 @@ void append_trailing_comment(const StationEntry& entry, std::string& out) {
 // "this station: N0CALL-7 port 2", the comment of the own address's lines.
 void append_own_comment(const HardwareAddress& own, std::string& out) {
   out += "this station: ";
-  append_station_text(own, out);
+  append_station_of(own, out);
 }
 
 void arp_station(const FormSettings& s, const StationEntry& entry, std::string& out) {
