@@ -355,8 +355,7 @@ bool is_standard_input(const char* operand) { return std::strcmp(operand, "-") =
 
 // Reads every list of the command line; false when any could not be read or was wrong, each
 // fault said.
-bool load_lists(void* context, StationList& list) {
-  ListSources& sources = *static_cast<ListSources*>(context);
+bool load_lists(ListSources& sources, StationList& list) {
   const Operands& operands = sources.operands;
   list = StationList{};
   list.report = report_wrong_line;
@@ -425,10 +424,8 @@ bool station_is_listed(const FormSettings& settings, const StationList& list,
   if (operands.count == 0) {
     lists = quoted_file_name("-");
   }
-  Station station{};
-  decode_hardware_address(*settings.station, station);
-  char text[kStationTextCapacity];
-  const std::string name(text, write_station_text(station, text));
+  std::string name;
+  append_station_of(*settings.station, name);
   std::fprintf(stderr, "%s: %s: no line is the station of --station, %s\n", kProgram.name,
                lists.c_str(), name.c_str());
   return false;
@@ -450,7 +447,7 @@ int main(int argc, char** argv) {
 
   StationList list;
   // All or nothing: a half-written batch file is never produced.
-  if (!load_lists(&sources, list)) {
+  if (!load_lists(sources, list)) {
     return 1;
   }
   if (settings.apply && settings.table.watch) {
@@ -460,10 +457,11 @@ int main(int argc, char** argv) {
         files.emplace_back(sources.operands.names[i]);
       }
     }
-    return watch_table(kProgram.name, settings.table, std::move(list), load_lists, &sources, files);
+    const ListLoader load = [&sources](StationList& again) { return load_lists(sources, again); };
+    return watch_table(kProgram.name, settings.table, std::move(list), load, files);
   }
   if (settings.apply) {
-    return apply_to_table(kProgram.name, settings.table, list);
+    return apply_to_table(kProgram.name, settings.table, std::move(list));
   }
   if (!station_is_listed(settings.commands, list, sources.operands)) {
     return 1;

@@ -46,47 +46,6 @@ std::int64_t now_milliseconds() {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// A descriptor closed once, on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (descriptor_ >= 0) {
-      close(descriptor_);
-    }
-  }
-  int get() const { return descriptor_; }
-  void reset(int descriptor) {
-    if (descriptor_ >= 0) {
-      close(descriptor_);
-    }
-    descriptor_ = descriptor;
-  }
-
- private:
-  int descriptor_;
-};
-
-// The table's event socket, closed once, on every path.
-class Events {
- public:
-  Events() = default;
-  Events(const Events&) = delete;
-  Events& operator=(const Events&) = delete;
-  ~Events() {
-    if (events_ != nullptr) {
-      close_table_events(events_);
-    }
-  }
-  TableError open() { return open_table_events(events_); }
-  TableEvents* get() const { return events_; }
-
- private:
-  TableEvents* events_ = nullptr;
-};
-
 sigset_t watched_signals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -98,14 +57,9 @@ sigset_t watched_signals() {
 
 class Watch {
  public:
-  Watch(const char* program, const ApplySettings& settings, StationList list, ListLoader load,
-        void* context, const std::vector<std::string>& files)
-      : program_(program),
-        settings_(settings),
-        list_(std::move(list)),
-        load_(load),
-        context_(context),
-        files_(files) {}
+  Watch(const char* program, const ApplySettings& settings, StationList list,
+        const ListLoader& load, const std::vector<std::string>& files)
+      : round_(program, settings, std::move(list)), load_(load), files_(files) {}
 
   // Returns the exit status.
   int run();
@@ -126,12 +80,10 @@ class Watch {
   void reload();
   void schedule_round(int settle = kSettleMilliseconds);
   void say_waiting(const std::string& line);
+  const DeviceReport& report() const { return round_.report(); }
 
-  const char* program_;
-  const ApplySettings& settings_;
-  StationList list_;
-  ListLoader load_;
-  void* context_;
+  ApplyRound round_;
+  const ListLoader& load_;
   const std::vector<std::string>& files_;
 
   // Neither stream may make the watch wait.
@@ -139,10 +91,9 @@ class Watch {
   UnblockedStream errors_{STDERR_FILENO, "message line lost", "message lines lost"};
   Descriptor signals_;
   DeviceLock lock_;
-  Events events_;
+  OpenedEvents events_;
   ListFollower follower_;
 
-  RoundMemory memory_;
   std::string waiting_said_;  // what the device was last said to be waited for as; "" when there
   bool round_due_ = false;
   std::int64_t round_at_ = 0;  // when the due round runs
@@ -153,8 +104,9 @@ class Watch {
   int status_ = 0;
 };
 
-void say_line(const std::string& line) {
-  write_output(line.data(), line.size());
+// A line of the report, sent on its way at once (a watch's lines are for the journal).
+void say_line(const DeviceReport& report, const std::string& line) {
+  report.text(line);
   flush_output();
 }
 
@@ -169,7 +121,7 @@ void Watch::schedule_round(int settle) {
 // "waiting for radio0", once for as long as the device stays as it is.
 void Watch::say_waiting(const std::string& line) {
   if (waiting_said_ != line) {
-    say_line(line);
+    say_line(report(), line);
     waiting_said_ = line;
   }
 }
@@ -177,8 +129,11 @@ void Watch::say_waiting(const std::string& line) {
 // Returns false when the watch cannot go on.
 bool Watch::run_round(bool first) {
   round_due_ = false;
-  const RoundEnd end = apply_round(program_, settings_, list_, !first, device_index_, memory_);
-  const std::string device = quoted_file_name(settings_.device);
+  const RoundEnd end = round_.run(!first);
+  if (round_.device_index() != 0) {
+    device_index_ = round_.device_index();
+  }
+  const std::string& device = report().device();
   switch (end) {
     case RoundEnd::kNoDevice:
       if (waiting_said_.empty()) {
@@ -186,7 +141,7 @@ bool Watch::run_round(bool first) {
       }
       return true;
     case RoundEnd::kUnusable:
-      say_waiting(device + " cannot hold these entries (" + memory_.unusable + "); waiting\n");
+      say_waiting(device + " cannot hold these entries (" + round_.unusable() + "); waiting\n");
       return true;
     case RoundEnd::kNotPermitted:
     case RoundEnd::kUnread:
@@ -200,7 +155,7 @@ bool Watch::run_round(bool first) {
   // The events were off while the round changed the table: it is read again for what others
   // changed meanwhile, and for what failed. A round in which nothing was made and every
   // failure was one of the round before waits for an event instead, never in a loop.
-  if (memory_.changed && memory_.progressed) {
+  if (round_.worth_another_look()) {
     schedule_round();
   }
   return true;
@@ -211,16 +166,13 @@ void Watch::reload() {
   notify_service("RELOADING=1");
   follower_.note_read();
   StationList list;
-  if (load_(context_, list) && prune_may_take(program_, settings_, list)) {
-    list_ = std::move(list);
-    say_line("read the lists again: " + counted(list_.entries.size(), "station", "stations") +
-             "\n");
-    memory_.failed.clear();
-    memory_.own_fault_said.clear();
-    memory_.refused.reset();
+  if (load_(list) && round_.may_take(list)) {
+    say_line(report(),
+             "read the lists again: " + counted(list.entries.size(), "station", "stations") + "\n");
+    round_.take_list(std::move(list));
     schedule_round();
   } else {
-    std::fprintf(stderr, "%s: the lists in force stay\n", program_);
+    report().message("the lists in force stay");
   }
   notify_service("READY=1");
 }
@@ -251,11 +203,10 @@ bool Watch::take_signals() {
 
 // What each event makes of the watch.
 void Watch::take(TableEvent event) {
-  const std::string device = quoted_file_name(settings_.device);
   switch (event) {
     case TableEvent::kDeviceGone:
       if (waiting_said_.empty()) {
-        say_waiting(device + " went away; waiting for it\n");
+        say_waiting(report().device() + " went away; waiting for it\n");
       }
       break;
     case TableEvent::kDeviceChanged:
@@ -280,9 +231,8 @@ void Watch::take(TableEvent event) {
 bool Watch::take_events() {
   EventsSeen seen;
   if (const TableError error =
-          read_table_events(events_.get(), settings_.device, device_index_, seen)) {
-    std::fprintf(stderr, "%s: cannot read the neighbour tables' events: %s\n", program_,
-                 error.text.c_str());
+          read_table_events(events_.get(), report().device_name(), device_index_, seen)) {
+    report().message("cannot read the neighbour tables' events: " + error.text);
     return false;
   }
   for (unsigned kind = 0; kind < kTableEventKinds; ++kind) {
@@ -294,7 +244,7 @@ bool Watch::take_events() {
 }
 
 int Watch::run() {
-  if (!prune_may_take(program_, settings_, list_)) {
+  if (!round_.may_take(round_.list())) {
     return 1;
   }
   survive_broken_pipe();
@@ -304,29 +254,25 @@ int Watch::run() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   signals_.reset(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
   if (signals_.get() < 0) {
-    std::fprintf(stderr, "%s: cannot watch for signals: no signalfd\n", program_);
+    report().message("cannot watch for signals: no signalfd");
     return 1;
   }
-  if (!lock_device_table(program_, settings_.device, lock_)) {
+  if (!lock_device_table(report(), lock_)) {
     return 1;
   }
   // Listening first, so that nothing that happens during the first round is missed.
-  if (const TableError error = events_.open()) {
-    std::fprintf(stderr, "%s: cannot watch the neighbour tables: %s\n", program_,
-                 error.text.c_str());
+  if (const TableError error = open_table_events(events_)) {
+    report().message("cannot watch the neighbour tables: " + error.text);
     return 1;
   }
-  memory_.context = events_.get();
-  memory_.changing = [](void* events, bool begin) {
-    hear_neighbour_events(static_cast<TableEvents*>(events), !begin);
-  };
+  round_.hear_with(events_.get());
 
   going_ = run_round(true);
   notify_service("READY=1");
   status_ = going_ ? 0 : 1;
   if (!files_.empty() && !follower_.follow(files_)) {
-    std::fprintf(stderr, "%s: cannot follow the lists' files: %s; SIGHUP reads them again\n",
-                 program_, std::strerror(errno));
+    report().message(std::string("cannot follow the lists' files: ") + std::strerror(errno) +
+                     "; SIGHUP reads them again");
   }
   const std::array<Source, 3> sources = {
       Source{table_events_descriptor(events_.get()), &Watch::take_events},
@@ -355,7 +301,7 @@ int Watch::run() {
       if (errno == EINTR) {
         continue;  // the signals come through their descriptor
       }
-      std::fprintf(stderr, "%s: cannot wait for events: %s\n", program_, std::strerror(errno));
+      report().message(std::string("cannot wait for events: ") + std::strerror(errno));
       status_ = 1;
       break;
     }
@@ -384,11 +330,10 @@ int Watch::run() {
   }
   notify_service("STOPPING=1");
   report_.finish();
-  const int output = finish_output(program_);
+  const int output = finish_output(report().program());
   int status = status_ != 0 ? status_ : output;
   if (report_.lines_lost() > 0 && output == 0) {
-    std::fprintf(stderr, "%s: %s\n", program_,
-                 counted(report_.lines_lost(), "report line lost", "report lines lost").c_str());
+    report().message(counted(report_.lines_lost(), "report line lost", "report lines lost"));
     status = 1;
   }
   errors_.finish();
@@ -404,7 +349,7 @@ bool stop_requested() {
 }
 
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
-                ListLoader load, void* context, const std::vector<std::string>& files) {
-  Watch watch(program, settings, std::move(list), load, context, files);
+                const ListLoader& load, const std::vector<std::string>& files) {
+  Watch watch(program, settings, std::move(list), load, files);
   return watch.run();
 }

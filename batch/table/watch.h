@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@
 // device's lock is held for the whole run.
 
 // Reads the lists into `list`; false, with every fault reported, when one is wrong.
-using ListLoader = bool (*)(void* context, StationList& list);
+using ListLoader = std::function<bool(StationList& list)>;
 
 // `files` are the lists' files, which it follows: a change of one (written and closed, renamed
 // into place, deleted) reads the lists again as SIGHUP does, once the changes settle.
 // Returns the exit status: 0 when a signal ended it, 1 when it could not go on.
 int watch_table(const char* program, const ApplySettings& settings, StationList list,
-                ListLoader load, void* context, const std::vector<std::string>& files);
+                const ListLoader& load, const std::vector<std::string>& files);

@@ -2,7 +2,7 @@
 #include "batch/table/watch.h"
 
 // Windows has neither rtnetlink nor signalfd; --watch is refused before it gets here.
-int watch_table(const char*, const ApplySettings&, StationList, ListLoader, void*,
+int watch_table(const char*, const ApplySettings&, StationList, const ListLoader&,
                 const std::vector<std::string>&) {
   return 1;
 }
