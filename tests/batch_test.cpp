@@ -389,6 +389,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "arp drop 44.131.91.10 ax25 ax0\n"
                  "# QST (broadcast)\n"
                  "arp drop 44.131.255.255 ax25 ax0\n"},
+        // SSID 1 is a station of its own, beside SSID 0's: its callsign keeps the "-1".
+        ListCase{"jnos_ssid_1",
+                 {"-f", "jnos", "-D", "ax0"},
+                 "N0CALL-1 2 44.131.91.2\n",
+                 "# N0CALL-1 port 2\narp add 44.131.91.2 ax25 N0CALL-1 ax0\n"},
+        ListCase{"bpq_ssid_1",
+                 {"-f", "bpq"},
+                 "N0CALL-1 2 44.131.91.2\n",
+                 "ARP 44.131.91.2 N0CALL-1 2 D ; N0CALL-1 port 2\n"},
         ListCase{"bpq",
                  {"-f", "bpq"},
                  kEveryKind,
@@ -864,6 +873,8 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
     std::string error;
   } refusals[] = {
       {{"--format=csv"}, "--format: unknown form 'csv'; the forms are " + kFormList},
+      // A form is named whole: "net" is no netsh.
+      {{"--format=net", "-D", "eth0"}, "--format: unknown form 'net'; the forms are " + kFormList},
       {{"-f", "ip"}, "--format=ip needs --device=NAME, the interface that gets the entries"},
       {{"-f", "netsh"}, "--format=netsh needs --device=NAME, the interface that gets the entries"},
       {{"-f", "powershell"},
@@ -987,6 +998,8 @@ TEST(BatchCommandLine, RefusesWhatAFormCannotTake) {
        "--device: an IOS interface name is one word: no blank, quote, '?' or '!': 'Gi0/0?'"},
       {{"-f", "cisco", "-D", "Gi0/0 !"},
        "--device: an IOS interface name is one word: no blank, quote, '?' or '!': 'Gi0/0 !'"},
+      {{"-f", "cisco", "-D", "Gi0!"},
+       "--device: an IOS interface name is one word: no blank, quote, '?' or '!': 'Gi0!'"},
       {{"-f", "bpq", "-D", "ax0"}, "--device does not apply to --format=bpq"},
       {{"-f", "bpq", "-d"},
        "--delete has no meaning for --format=bpq, lines of a block written again whole"},
@@ -1038,11 +1051,22 @@ TEST(BatchForms, RouterOsWritesEachByteBeyondAsciiAsItsEscape) {
   if (program.crlf_line_ends) {
     GTEST_SKIP() << "Wine gives the Windows build its arguments in code page 1252";
   }
-  const ChildResult result =
-      run_batch({"-f", "routeros", "-D", "Conexi\xC3\xB3n", "-d"}, "AB 1 10.0.0.1\n");
-  EXPECT_EQ(result.out,
-            "/ip arp remove [find where address=10.0.0.1 and interface=\"Conexi\\C3\\B3n\"]\n");
-  EXPECT_EQ(result.exit_status, 0);
+  const struct {
+    const char* name;
+    const char* written;
+  } names[] = {
+      {"Conexi\xC3\xB3n", "Conexi\\C3\\B3n"},
+      {"e\x80", "e\\80"},  // the first byte beyond ASCII
+      {"e\xFF", "e\\FF"},
+  };
+  for (const auto& n : names) {
+    const ChildResult result = run_batch({"-f", "routeros", "-D", n.name, "-d"}, "AB 1 10.0.0.1\n");
+    EXPECT_EQ(result.out,
+              std::string("/ip arp remove [find where address=10.0.0.1 and interface=\"") +
+                  n.written + "\"]\n")
+        << n.written;
+    EXPECT_EQ(result.exit_status, 0);
+  }
 }
 
 TEST(BatchFiles, AFolderIsReportedAndNothingIsWritten) {

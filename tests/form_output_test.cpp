@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/forms/form.h"
+#include "list/station_entries.h"
 
 namespace {
 
@@ -56,6 +57,38 @@ TEST(FormOutput, StopsAtTheFirstLostWrite) {
   EXPECT_FALSE(done);
   EXPECT_FALSE(out.finish());
   EXPECT_EQ(writes.size(), 1u);  // finish() wrote nothing more: the output was lost already
+}
+
+// Every form hands a long list on in pieces, what goes before and after the stations too:
+// its memory stays the same however long the list (a form that gathered every station's name
+// onto one line would hold it whole).
+TEST(FormOutput, EveryFormHandsALongListOnInPieces) {
+  StationEntries entries;
+  for (std::uint32_t i = 0; i < 20000; ++i) {
+    const auto byte = [i](unsigned shift) { return static_cast<std::uint8_t>(2 * (i >> shift)); };
+    // Callsigns of letters and digits (each byte is twice its character), SSID and port in the
+    // last byte.
+    entries.push_back({0x2C000000u + i,
+                       {0x82, 0x84, static_cast<std::uint8_t>(0x60 + byte(8) % 20),
+                        static_cast<std::uint8_t>(0x60 + byte(4) % 20),
+                        static_cast<std::uint8_t>(0x60 + byte(0) % 20), 0x00},
+                       0,
+                       {0, i + 1}});
+  }
+  for (const Form& form : kForms) {
+    writes.clear();
+    lose_writes = false;
+    FormSettings settings;
+    settings.form = &form;
+    settings.address = form.address;
+    settings.device = "radio0";
+    FormOutput out(record);
+    ASSERT_TRUE(write_form(settings, entries, out)) << form.name;
+    ASSERT_GT(writes.size(), 4u) << form.name;
+    for (const std::string& written : writes) {
+      EXPECT_LT(written.size(), FormOutput::kPiece + 4096) << form.name;
+    }
+  }
 }
 
 }  // namespace
