@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The device's own address against the real kernel, in a network namespace of its own: the list
 # line that gives one of the device's IPv4 addresses gives the device its station's address and
-# no entry (none, two, --station, the broadcast, --dry-run, --delete, --export), an entry of ours
-# for it is removed, the entries of others (a gateway's, another protocol's, extern_learn, NOARP,
-# IPv6) that the address change flushes come back exactly, and frames
-# read from and written into a TAP device whose descriptor the test holds leave and are taken
-# with the right addresses (and an INCOMPLETE entry, with no address, is read as one), also after the device is made again under --watch, whose address
-# changed by hand comes back, which made again before it has an IPv4 address is the station it
-# was at once, and whose IPv4 address added later makes its line the own one
-# (own_address_test.py). Needs root (unshare); elsewhere it says so and is skipped, except under
-# CI=true, where it fails.
+# no entry (none, two, --station, the broadcast, --dry-run, --delete, --export; another device's
+# addresses are none of its own, a point-to-point address's local end is), an entry of ours for
+# it is removed, the entries of others (a gateway's, another protocol's, extern_learn, NOARP,
+# IPv6) that the address change flushes come back exactly, and frames read from and written into
+# a TAP device whose descriptor the test holds leave and are taken with the right addresses (and
+# an INCOMPLETE entry, with no address, is read as one), also after the device is made again
+# under --watch, whose address changed by hand comes back, which made again before it has an
+# IPv4 address is the station it was at once, whose IPv4 address added later makes its line the
+# own one, and removed gives that line its entry again (own_address_test.py). Needs root
+# (unshare); elsewhere it says so and is skipped, except under CI=true, where it fails.
 # Usage: own_address_test.sh BATCH-PROGRAM
 set -euo pipefail
 batch=$1
@@ -102,6 +103,14 @@ qst.txt:1: QST is the broadcast, never radio0's own address
 exit 1
 link 96:62:2c:30:34:00
 44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
+== a point-to-point address: its local end is the device's, its peer a station
+radio1: own address 9c:60:37:2e:5a:58 (N0CALL-7 port 2)
+add 44.131.91.3 8e:68:88:8d:90:00 G4XYZ port 3
+add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
+radio1: 2 added, 0 replaced, 0 removed, 0 unchanged
+link 9c:60:37:2e:5a:58
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
 == frames
 radio0: own address 8e:68:88:8d:90:00 (G4XYZ port 3)
 add 44.131.91.2 9c:60:37:2e:5a:58 N0CALL-7 port 2
@@ -142,9 +151,15 @@ link 96:62:2c:30:34:00
 link 96:62:2c:30:34:00
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+== an address removed under --watch: its line is a station's again
+link 96:62:2c:30:34:00
+44.131.91.2 9c:60:37:2e:5a:58 PERMANENT proto 44
+44.131.91.3 8e:68:88:8d:90:00 PERMANENT proto 44
+44.131.91.9 96:62:2c:30:34:00 PERMANENT proto 44
 watch exit 0
 read the lists again: 3 stations
 callsign-arp-batch: standard input is not read again; the list in force stays
+radio0: 10.9.9.9 is in no line of the list; its address stays 96:62:2c:30:34:00, and no station's frames reach it
 EXPECTED
 if ! diff -u expected.txt got.txt; then
   echo "the own address was not kept as expected" >&2
