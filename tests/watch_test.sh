@@ -2,12 +2,13 @@
 # callsign-arp-batch --apply --watch against the real kernel, in a network namespace of its
 # own: a table of events, each followed by the table read back with `ip -j neigh` (an
 # independent reader) once it settles: the device missing at the start, then made; an entry
-# deleted by hand, and one changed; the link down and up; the device deleted and made again (another index);
-# a one-shot --apply meanwhile (refused; a dry run, and another device's apply, are not); a
+# deleted by hand, and one changed; the link down and up; the device deleted and made again
+# (another index), and renamed away and back; a one-shot --apply meanwhile (refused; a dry run, and another device's apply, are not); a
 # changed list and SIGHUP (exactly the difference); a wrong list, and an empty one under
 # --prune, and SIGHUP (the list in force stays, one error line, still running); a one-station
 # list; SIGTERM and SIGINT (exit 0); a watcher killed with SIGKILL (the next apply takes the
-# lock); --prune with an empty list at the start (refused). The wait is said once, a SIGHUP
+# lock); --prune with an empty list at the start (refused); every change refused, said once and
+# again after SIGHUP. The wait is said once, a SIGHUP
 # while the device is missing or gone included. Each step waits for the table and for the
 # watch to be idle (waiting for events with no round due), so that its report is whole. Also that
 # `ip neigh` names the entries' protocol from the rt_protos.d file installed beside the
@@ -97,6 +98,16 @@ for e in json.load(sys.stdin):
   until_true "the watch idle" idle "$watcher"
   made
   settle "$full" && echo "the list is in the table"
+  step renamed away
+  # A device renamed is gone from the name, told by its rename alone.
+  ip link set radio0 down
+  settle "$full"
+  gone=$(grep -c "went away; waiting for it" watch.out || true)
+  ip link set radio0 name radio9
+  until_true "the going said" test "$(grep -c "went away; waiting for it" watch.out)" -gt "$gone"
+  ip link set radio9 name radio0
+  ip link set radio0 up
+  settle "$full" && echo "the list is in the table"
   step one-shot apply meanwhile
   # Each is told who holds the lock, more of them than the questions the lock keeps waiting.
   for _ in $(seq 24); do
@@ -160,7 +171,7 @@ for e in json.load(sys.stdin):
 44.131.91.9 96:62:2c:30:34:00 PERMANENT callsign-arp" && echo "the new list is in the table"
   step terminated
   stop "$watcher" && echo "exit 0"
-  # The device was missed twice, at the start and when it was deleted.
+  # The device was missed three times: at the start, deleted, and renamed away.
   grep -cE "went away; waiting for it|^waiting for" watch.out
   step killed
   cp good.txt net.txt
@@ -207,6 +218,10 @@ for _ in range(4):
     >refused.out 2>refused.err &
   watcher=$!
   until_true "the watch idle" idle "$watcher"
+  # The lists read again say again what stays refused.
+  kill -HUP "$watcher"
+  until_true "the reload" said "read the lists again" refused.out
+  until_true "the watch idle" idle "$watcher"
   stop "$watcher" || echo "exit $?"
   cat refused.out refused.err
   step without privilege
@@ -226,6 +241,8 @@ the list is in the table
 == link down and up
 the list is in the table
 == device made again
+the list is in the table
+== renamed away
 the list is in the table
 == one-shot apply meanwhile
 24 callsign-arp-batch: radio0 is being changed by another callsign-arp-batch (process N)
@@ -255,7 +272,7 @@ read the lists again: 1 station
 the new list is in the table
 == terminated
 exit 0
-2
+3
 == killed
 radio0: 0 added, 0 replaced, 0 removed, 3 unchanged
 == interrupted
@@ -273,6 +290,9 @@ READY=1
 STOPPING=1
 == every change refused
 radio0: 0 added, 0 replaced, 0 removed, 2 unchanged, 1 failed
+read the lists again: 3 stations
+radio0: 0 added, 0 replaced, 0 removed, 2 unchanged, 1 failed
+callsign-arp-batch: cannot add 44.131.91.2 on radio0: Invalid input data or parameter
 callsign-arp-batch: cannot add 44.131.91.2 on radio0: Invalid input data or parameter
 == without privilege
 callsign-arp-batch: cannot change the neighbour table of radio0: Operation not permitted (run as root)
