@@ -247,8 +247,7 @@ TablePlan ApplyRound::plan_changes(const std::vector<NeighbourEntry>& entries) c
 void ApplyRound::say_of_own_station(const std::string& text) {
   if (own_fault_said_ != text) {
     if (!text.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stderr);
-      std::fputc('\n', stderr);
+      report_.note(text);
       progressed_ = true;
     }
     own_fault_said_ = text;

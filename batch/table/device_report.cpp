@@ -35,6 +35,8 @@ void DeviceReport::message(std::string_view text) const {
   error_line(std::string(program_) + ": " + std::string(text));
 }
 
+void DeviceReport::note(std::string_view whole) const { error_line(std::string(whole)); }
+
 void DeviceReport::line(std::string_view what) const {
   output_line(device_ + ": " + std::string(what));
 }

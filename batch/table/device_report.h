@@ -23,6 +23,8 @@ class DeviceReport {
   void error(std::string_view what) const;
   void subject_error(std::string_view what) const;
   void message(std::string_view text) const;
+  // A line that names its own place ("net.txt:3: ...", "radio0: ..."), as it is.
+  void note(std::string_view whole) const;
 
   // Report lines; line(what) is "DEVICE: what", subject_line(what) "DEVICE what", and
   // text(whole) a line that is not about the device alone ("add 44.131.91.2 ..."). They go

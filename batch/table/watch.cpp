@@ -4,19 +4,17 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "batch/table/device_lock.h"
+#include "batch/table/due_work.h"
 #include "batch/table/list_follower.h"
 #include "batch/table/neighbour_table.h"
 #include "batch/table/service_notify.h"
@@ -25,7 +23,6 @@
 #include "cli/streams.h"
 #include "cli/unblocked_stream.h"
 #include "text/counted.h"
-#include "text/quoted_text.h"
 
 namespace {
 
@@ -39,12 +36,6 @@ constexpr int kSettleMilliseconds = 5;
 // this much later, as a tool that saves by deleting the file and renaming the new one brings it
 // back at once.
 constexpr int kListGoneMilliseconds = 50;
-
-std::int64_t now_milliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
 
 sigset_t watched_signals() {
   sigset_t signals;
@@ -71,7 +62,11 @@ class Watch {
     int descriptor;
     bool (Watch::*take)();
   };
+  using Sources = std::array<Source, 3>;
 
+  bool start();
+  bool wait_and_take(const Sources& sources);
+  int finish();
   bool take_signals();
   bool take_list_changes();
   bool take_events();
@@ -95,10 +90,7 @@ class Watch {
   ListFollower follower_;
 
   std::string waiting_said_;  // what the device was last said to be waited for as; "" when there
-  bool round_due_ = false;
-  std::int64_t round_at_ = 0;  // when the due round runs
-  bool reload_due_ = false;    // a list file changed
-  std::int64_t reload_at_ = 0;
+  DueWork due_;
   int device_index_ = 0;  // as the events last gave it
   bool going_ = true;
   int status_ = 0;
@@ -110,13 +102,7 @@ void say_line(const DeviceReport& report, const std::string& line) {
   flush_output();
 }
 
-void Watch::schedule_round(int settle) {
-  const std::int64_t at = now_milliseconds() + settle;
-  if (!round_due_ || at < round_at_) {
-    round_due_ = true;
-    round_at_ = at;
-  }
-}
+void Watch::schedule_round(int settle) { due_.schedule(Work::kRound, now_milliseconds() + settle); }
 
 // "waiting for radio0", once for as long as the device stays as it is.
 void Watch::say_waiting(const std::string& line) {
@@ -128,7 +114,7 @@ void Watch::say_waiting(const std::string& line) {
 
 // Returns false when the watch cannot go on.
 bool Watch::run_round(bool first) {
-  round_due_ = false;
+  due_.cancel(Work::kRound);
   const RoundEnd end = round_.run(!first);
   if (round_.device_index() != 0) {
     device_index_ = round_.device_index();
@@ -181,10 +167,8 @@ void Watch::reload() {
 bool Watch::take_list_changes() {
   const ListChange change = follower_.take_events();
   if (change != ListChange::kNone) {
-    const std::int64_t at =
-        now_milliseconds() + (change == ListChange::kGone ? kListGoneMilliseconds : 0);
-    reload_at_ = reload_due_ ? std::min(reload_at_, at) : at;
-    reload_due_ = true;
+    due_.schedule(Work::kReload,
+                  now_milliseconds() + (change == ListChange::kGone ? kListGoneMilliseconds : 0));
   }
   return true;
 }
@@ -243,9 +227,11 @@ bool Watch::take_events() {
   return true;
 }
 
-int Watch::run() {
+// The lock, the signals and the events, taken before the first round; false, said, when one
+// cannot be had.
+bool Watch::start() {
   if (!round_.may_take(round_.list())) {
-    return 1;
+    return false;
   }
   survive_broken_pipe();
   report_.take_standard_output();
@@ -253,81 +239,61 @@ int Watch::run() {
   const sigset_t signals = watched_signals();
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   signals_.reset(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-  if (signals_.get() < 0) {
+  if (!signals_) {
     report().message("cannot watch for signals: no signalfd");
-    return 1;
+    return false;
   }
   if (!lock_device_table(report(), lock_)) {
-    return 1;
+    return false;
   }
   // Listening first, so that nothing that happens during the first round is missed.
   if (const TableError error = open_table_events(events_)) {
     report().message("cannot watch the neighbour tables: " + error.text);
-    return 1;
+    return false;
   }
   round_.hear_with(events_.get());
+  return true;
+}
 
-  going_ = run_round(true);
-  notify_service("READY=1");
-  status_ = going_ ? 0 : 1;
-  if (!files_.empty() && !follower_.follow(files_)) {
-    report().message(std::string("cannot follow the lists' files: ") + std::strerror(errno) +
-                     "; SIGHUP reads them again");
-  }
-  const std::array<Source, 3> sources = {
-      Source{table_events_descriptor(events_.get()), &Watch::take_events},
-      Source{signals_.get(), &Watch::take_signals},
-      Source{follower_.descriptor(), &Watch::take_list_changes}};
+// Waits for the next event, signal, list change, writable stream or due work, and takes what
+// came; false when the watch cannot go on.
+bool Watch::wait_and_take(const Sources& sources) {
   const std::array<UnblockedStream*, 2> streams = {&report_, &errors_};
-  while (going_) {
-    std::array<pollfd, sources.size() + streams.size()> waits{};
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      waits[i] = {sources[i].descriptor, POLLIN, 0};
+  std::array<pollfd, std::tuple_size_v<Sources> + streams.size()> waits{};
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    waits[i] = {sources[i].descriptor, POLLIN, 0};
+  }
+  // A stream whose reader has not taken all yet is written as it becomes writable.
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    waits[sources.size() + i] = {streams[i]->pending() ? streams[i]->descriptor() : -1, POLLOUT, 0};
+  }
+  if (poll(waits.data(), waits.size(), due_.timeout(now_milliseconds())) < 0) {
+    if (errno == EINTR) {
+      return true;  // the signals come through their descriptor
     }
-    // A stream whose reader has not taken all yet is written as it becomes writable.
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      waits[sources.size() + i] = {streams[i]->pending() ? streams[i]->descriptor() : -1, POLLOUT,
-                                   0};
-    }
-    int timeout = -1;
-    if (round_due_ || reload_due_) {
-      const std::int64_t at = !reload_due_  ? round_at_
-                              : !round_due_ ? reload_at_
-                                            : std::min(round_at_, reload_at_);
-      const std::int64_t left = at - now_milliseconds();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
-    }
-    if (poll(waits.data(), waits.size(), timeout) < 0) {
-      if (errno == EINTR) {
-        continue;  // the signals come through their descriptor
-      }
-      report().message(std::string("cannot wait for events: ") + std::strerror(errno));
-      status_ = 1;
-      break;
-    }
-    for (std::size_t i = 0; i < sources.size() && going_; ++i) {
-      if ((waits[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0 && !(this->*sources[i].take)()) {
-        status_ = 1;
-        going_ = false;
-      }
-    }
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      if (waits[sources.size() + i].revents != 0) {
-        streams[i]->flush();
-      }
-    }
-    if (going_ && reload_due_ && now_milliseconds() >= reload_at_) {
-      reload_due_ = false;
-      // What a SIGHUP read meanwhile, or a fault said already, is not read again.
-      if (follower_.changed_since_read()) {
-        reload();
-      }
-    }
-    if (going_ && round_due_ && now_milliseconds() >= round_at_ && !run_round(false)) {
-      status_ = 1;
-      break;
+    report().message(std::string("cannot wait for events: ") + std::strerror(errno));
+    return false;
+  }
+  for (std::size_t i = 0; i < sources.size() && going_; ++i) {
+    if ((waits[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0 && !(this->*sources[i].take)()) {
+      return false;
     }
   }
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (waits[sources.size() + i].revents != 0) {
+      streams[i]->flush();
+    }
+  }
+  // What a SIGHUP read meanwhile, or a fault said already, is not read again.
+  if (going_ && due_.take_if_due(Work::kReload, now_milliseconds()) &&
+      follower_.changed_since_read()) {
+    reload();
+  }
+  return !(going_ && due_.take_if_due(Work::kRound, now_milliseconds()) && !run_round(false));
+}
+
+// The last of the report, and the exit status.
+int Watch::finish() {
   notify_service("STOPPING=1");
   report_.finish();
   const int output = finish_output(report().program());
@@ -338,6 +304,29 @@ int Watch::run() {
   }
   errors_.finish();
   return errors_.lines_lost() > 0 ? 1 : status;
+}
+
+int Watch::run() {
+  if (!start()) {
+    return 1;
+  }
+  going_ = run_round(true);
+  notify_service("READY=1");
+  status_ = going_ ? 0 : 1;
+  if (!files_.empty() && !follower_.follow(files_)) {
+    report().message(std::string("cannot follow the lists' files: ") + std::strerror(errno) +
+                     "; SIGHUP reads them again");
+  }
+  const Sources sources = {Source{table_events_descriptor(events_.get()), &Watch::take_events},
+                           Source{signals_.get(), &Watch::take_signals},
+                           Source{follower_.descriptor(), &Watch::take_list_changes}};
+  while (going_) {
+    if (!wait_and_take(sources)) {
+      status_ = 1;
+      going_ = false;
+    }
+  }
+  return finish();
 }
 
 }  // namespace
