@@ -106,6 +106,45 @@ TEST(Conventions, FileNamesAreQuotedAsGnuToolsQuoteThem) {
             "'" + list + "':2: IP address given already at '" + list + "':1: '10.0.0.1'\n");
 }
 
+// Each input is closed once it is read: more inputs than the process may hold descriptors.
+TEST(Conventions, EachInputIsClosedOnceRead) {
+  if (program.crlf_line_ends) {
+    GTEST_SKIP() << "the descriptor limit is set by a POSIX shell";
+  }
+  if (program.lookup_command.front().find("valgrind") != std::string::npos) {
+    GTEST_SKIP() << "valgrind keeps descriptors of its own beyond the limit";
+  }
+  TempFiles files;
+  std::vector<std::string> tables;
+  std::vector<std::string> lists;
+  std::string listed;
+  for (int i = 0; i < 40; ++i) {
+    const std::string number = std::to_string(i);
+    tables.push_back(files.write("t" + number + ".txt", "9c:60:37:2e:5a:58\n"));
+    lists.push_back(files.write("l" + number + ".txt", "N0CALL-7 2 44.0.0." + number + "\n"));
+    listed += "ARP -s 44.0.0." + number + " 9c:60:37:2e:5a:58\n";
+  }
+  const auto limited = [](const std::vector<std::string>& command,
+                          const std::vector<std::string>& inputs) {
+    std::vector<std::string> line = {"sh", "-c", "ulimit -n 16 && exec \"$@\"", "sh"};
+    line.insert(line.end(), command.begin(), command.end());
+    line.insert(line.end(), inputs.begin(), inputs.end());
+    return run_command(line, "");
+  };
+  ChildResult result = limited(program.lookup_command, tables);
+  std::string named;
+  for (int i = 0; i < 40; ++i) {
+    named += "9c:60:37:2e:5a:58    N0CALL-7 port 2\n";
+  }
+  EXPECT_EQ(result.out, named);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  result = limited(program.batch_command, lists);
+  EXPECT_EQ(result.out, listed);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 // With standard input closed, a FILE operand must not be read again as "-".
 TEST(Conventions, AClosedStandardInputIsAnError) {
   TempFiles files;

@@ -2,6 +2,8 @@
 // CRs, runs across reads, a byte order mark split, the form decided after blanks) gives
 // exactly what the whole-text reading gives.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +83,9 @@ const std::string kFixtures[] = {
     "[-0.5e+3, true, false, null, \"\\u00e9\\\"\", {}] [{\"b\": \"9c:60:37:2e:5a:58\", \"c\": tru",
     "[NEIGH]44.131.91.3 dev v0 lladdr 9c:60:37:2e:5a:58 PERMANENT\r\n",
     "{\"a\": 01, \"b\": \"9c:60:37:2e:5a:58\"}",
+    // A literal that a read may cut, and that is wrong after the cut; a \u escape's wrong digit.
+    "{\"a\": trux, \"mac\": \"9c:60:35:2c:58:58\"}\n",
+    "{\"n\":\"\\u00g1\",\"lladdr\":\"9c:60:37:2e:5a:58\"}\n",
     // Strings longer than a look at their bytes, with what ends a plain run deep inside.
     "{\"a\": \"abcdefghijklmnopqrstu\\\"vwxyz0123456789\", \"b\": \"9c:60:37:2e:5a:58\"}",
     "{\"a\": \"abcdefghijklmnop\xC3\xA9qrstuvwxyz\x7F\", \"b\": \"9c:60:37:2e:5a:58\"}",
@@ -116,6 +121,25 @@ const std::string kFixtures[] = {
     std::string(kJsonDepthLimit, '[') + "{\"b\": \"9c:60:37:2e:5a:58\"}" +
         std::string(kJsonDepthLimit, ']') + "\n",
 };
+
+// At every fill around a growth, and empty, an address or an IP address not in the sets is
+// told absent at once: neither is ever full (a look for an absent one would go round for
+// ever, which the alarm ends).
+TEST(ListedStations, AnAbsentAddressIsFoundAbsentAtEveryFill) {
+  alarm(20);
+  for (const std::uint32_t count : {0u, 1u, 511u, 512u, 513u, 1023u, 1024u, 1025u, 2048u}) {
+    ListedStations listed;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      listed.add(
+          {0x9C, 0x60, 0x37, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 0x58},
+          0x2C000001u + i);
+    }
+    const HardwareAddress absent = {0x8E, 0x68, 0x88, 0x8D, 0x90, 0x00};
+    EXPECT_FALSE(listed.contains(absent)) << count;
+    EXPECT_FALSE(listed.disagreement(0x0A000001u, absent).has_value()) << count;
+  }
+  alarm(0);
+}
 
 // The lists' set holds exactly the addresses added, past several growths: each one, and none
 // of the addresses one bit away from one (where a key that dropped a bit would meet another).
@@ -196,6 +220,11 @@ TEST(LookupJson, TellsJsonByItsGrammar) {
       {"{\"statio\\n\": 1, \"mac\": " + a + "}", true, true},
       {"{\"\\u0173tation\": 1, \"mac\": " + a + "}", true, true},
       {"{\"statio\\u006e\": 1, \"mac\": " + a + "}", true, false},
+      {"{\"a\": trux, \"mac\": " + a + "}", false, false},
+      {"{\"a\": nul, \"mac\": " + a + "}", false, false},
+      {"{\"n\": \"\\u00g1\", \"mac\": " + a + "}", false, false},
+      {"{\"n\": \"\\u00G1\", \"mac\": " + a + "}", false, false},
+      {"{\"n\": \"\\u00fF\", \"mac\": " + a + "}", true, true},
   };
   for (const auto& c : cases) {
     JsonStream json;
