@@ -2,7 +2,8 @@
 """The Wireshark plugin under the real client: tshark reads pcap files written here, with the
 plugin loaded by -X lua_script:, and each field it gives must be what callsign-arp-lookup says
 of the same address.
-- Frames: an ARP request and its reply, IPv4 between stations, a tactical name (BBS), the
+- Frames: an ARP request and its reply (and ARP packets of every shape: IEEE 802 hardware,
+  IPv6 protocol addresses, cut after the target, hardware addresses of another length), IPv4 between stations, a tactical name (BBS), the
   broadcast, a vendor's address that a callsign makes (84:8c:8d, a phone maker's in Wireshark's
   manuf, and BFY's), an address no callsign makes; and a file of frames that are not Ethernet
   (raw IPv4), which get no field.
@@ -15,7 +16,8 @@ of the same address.
   note), shown by a display filter and by -z expert;
 - callsign_arp.list: a net's list (comments, blank lines, CR LF, a tactical name, QST, lower
   case) names its stations alone, as the lookup's --list does; a wrong line is passed over
-  with a line in the log.
+  with a line in the log: a line for each fault the batch tool finds, a byte order mark, a
+  list that is not there; each field marks its own address's bytes (-T pdml).
 - The plugin run in an environment that refuses any new global: it makes none.
 Usage: wireshark_test.py PLUGIN LOOKUP BATCH"""
 import os, random, shutil, struct, subprocess, sys, tempfile
@@ -179,6 +181,48 @@ got = tshark(tagged)
 if got != [wanted + [",".join(station_of(w) for w in wanted)]]:
     failures.append("a tagged ARP packet: %s, not %s" % (got, wanted))
 
+# ARP packets of every shape whose hardware addresses are Ethernet's name their sender and
+# target (IEEE 802 hardware, IPv6 protocol addresses, a packet cut right after the target's
+# hardware address); one of other hardware address lengths names neither; a frame that is an
+# Ethernet header alone still names its addresses.
+g4xyz = "8e:68:88:8d:90:00"  # G4XYZ port 3
+
+
+def arp_shape(hardware, protocol, hardware_length, protocol_length, sender, target):
+    return struct.pack("!HHBBH", hardware, protocol, hardware_length, protocol_length, 1) + \
+        sender + bytes(protocol_length) + target + bytes(protocol_length)
+
+
+whole_arp = ethernet(qst, n0call, 0x0806, arp(1, n0call, ip_a, g4xyz, ip_b))
+shapes = [
+    ("IEEE 802 hardware", ethernet(qst, n0call, 0x0806,
+                                   arp_shape(6, 0x0800, 6, 4, mac(n0call), mac(g4xyz))), True),
+    ("IPv6 protocol addresses", ethernet(qst, n0call, 0x0806,
+                                         arp_shape(1, 0x86DD, 6, 16, mac(n0call), mac(g4xyz))),
+     True),
+    ("cut after the target's hardware address", whole_arp[:38], True),
+    ("hardware addresses of eight bytes",
+     ethernet(qst, n0call, 0x0806, arp_shape(1, 0x0800, 8, 4, mac(n0call) + bytes(2),
+                                             mac(g4xyz) + bytes(2))), False),
+    ("an Ethernet header alone", ethernet(qst, n0call, 0x0806, b""), False),
+]
+names = dict(zip([n0call, qst, g4xyz], named([n0call, qst, g4xyz], False)))
+got = tshark(pcap("shapes.pcap", 1, [frame for _, frame, _ in shapes]))
+for (name, _, read), row in zip(shapes, got + [None] * len(shapes)):
+    wanted = [names[n0call], names[qst]] + ([names[n0call], names[g4xyz]] if read else ["", ""])
+    wanted.append(",".join(station_of(w) for w in wanted if w))
+    if row != wanted:
+        failures.append("an ARP packet, %s: %s, not %s" % (name, row, wanted))
+# Each field marks its own address's bytes in the frame.
+pdml = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin, "-T", "pdml",
+                                "-c", "1"], capture_output=True, text=True, env=environment).stdout
+for field, position, value in (("callsign_arp.src", 6, "9c60372e5a58"),
+                               ("callsign_arp.dst", 0, "ffffffffffff")):
+    marked = [line for line in pdml.splitlines() if 'name="%s"' % field in line]
+    if not marked or 'pos="%d"' % position not in marked[0] or \
+            'value="%s"' % value not in marked[0]:
+        failures.append("%s in the tree: %s" % (field, marked))
+
 # Wireshark's own names for the addresses change nothing.
 with open(os.path.join(home, ".config", "wireshark", "ethers"), "w") as f:
     f.write("%s somebody\n%s otherbody\n" % (n0call, k1abc))
@@ -239,7 +283,9 @@ listed = subprocess.run([batch, "--format=names"], input="\n".join(lines) + "\n"
                         capture_output=True, text=True, check=True).stdout.split()[0::2]
 rng = random.Random(44)
 others = [":".join("%02x" % rng.randrange(256) for _ in range(6)) for _ in range(3000)]
-table = sorted(set(listed + others))
+# Six spaces, the callsign of no station, with each SSID and port bit.
+spaces = ["40:40:00:00:00:00", "40:40:03:03:03:03"]
+table = sorted(set(listed + others + spaces))
 frames = [ethernet(zero, a, 0x0800, ipv4_packet(ip_a, ip_b)) for a in table]
 decoded = pcap("decoder.pcap", 1, frames)
 for every in (False, True):
@@ -312,6 +358,39 @@ unmarked = subprocess.run(
     capture_output=True, text=True, env=environment, cwd=work).stdout
 if unmarked:
     failures.append("without a list, frames disagree: %r" % unmarked)
+
+# Each line the batch tool refuses is passed over with its reason, the station it would give
+# unnamed; a byte order mark before the first line is no part of it; a list that is not there
+# names no station at all.
+one_line = os.path.join(work, "one.txt")
+for line, reason in [
+        ("N0CALL-7 2 44.131.91.2 extra", "not CALLSIGN[-SSID] PORT IP-ADDRESS"),
+        ("N0CALL7 2 44.131.91.2", "callsign is not 1 to 6 letters and digits"),
+        ("N0CALL-16 2 44.131.91.2", "SSID is not a number from 0 to 15"),
+        ("N0CALL-7 0 44.131.91.2", "port is not a number from 1 to 16"),
+        ("N0CALL-7 17 44.131.91.2", "port is not a number from 1 to 16"),
+        ("N0CALL-7 2 44.131.91.256", "IP address is not an IPv4 address in dotted decimal"),
+        ("N0CALL-7 2 44.131.91.02", "IP address is not an IPv4 address in dotted decimal"),
+        ("\ufeffN0CALL-7 2 44.131.91.2", None),
+        (None, "No such file or directory: no station is named")]:
+    if line is None:
+        path = os.path.join(work, "missing.txt")
+        said_wanted = "callsign-arp: %s: %s" % (path, reason)
+    else:
+        path = one_line
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(line + "\n")
+        said_wanted = "" if reason is None else \
+            "callsign-arp: %s:1: %s; the line is passed over" % (path, reason)
+    result = subprocess.run(TSHARK + ["-n", "-r", net, "-X", "lua_script:" + plugin, "-o",
+                                      "callsign_arp.list:" + path, "-T", "fields", "-e",
+                                      "callsign_arp.src", "-e", "callsign_arp.dst", "-c", "1"],
+                            capture_output=True, text=True, env=environment)
+    first = result.stdout.splitlines()[:1]
+    first_wanted = ["N0CALL-7 port 2\t"] if reason is None else ["\t"]
+    if complaints(result.stderr) != said_wanted or first != first_wanted:
+        failures.append("the list line %r: %r, said %r" % (line, first,
+                                                           complaints(result.stderr)))
 
 # A wrong line is passed over, said in the log: the others are still named.
 with open(net_list, "a") as f:
