@@ -371,24 +371,14 @@ bool load_lists(ListSources& sources, StationList& list) {
       continue;
     }
     const bool keep = sources.keep_standard_input && is_standard_input(name);
-    InputFile file;
-    bool not_regular = false;
-    const bool opened = sources.regular_files_only ? open_regular_input(name, file, not_regular)
-                                                   : open_input(name, file);
-    if (not_regular) {
-      std::fprintf(stderr, "%s: %s: not a regular file\n", kProgram.name,
-                   quoted_file_name(name).c_str());
-      all_read = false;
-      continue;
-    }
-    bool read = false;
     std::uint32_t input = 0;
-    if (opened) {
-      read = read_list_file(list, file, name, sources.buffer, input);
-      close_input(file);
-    }
+    const bool read =
+        read_input_named(kProgram.name, name,
+                         sources.regular_files_only ? InputKinds::kRegularFiles : InputKinds::kAny,
+                         [&](InputFile& file, const char*) {
+                           return read_list_file(list, file, name, sources.buffer, input);
+                         });
     if (!read) {
-      report_file_error(kProgram.name, name, errno);
       all_read = false;
     } else if (keep && list.wrong_lines == 0) {
       kept = stations_of_input(list, input);

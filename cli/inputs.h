@@ -9,24 +9,38 @@
 #include "cli/diagnostics.h"
 #include "cli/streams.h"
 
-// Opens each FILE operand in turn and hands it to `read` with its name, which returns false,
-// with the reason in errno, when the input could not be read to its end. Each input that fails is
-// reported as "PROGRAM: FILE: REASON" and the others are still read. Returns whether every one was
-// read.
+// Which inputs a program takes: any, or (where a FIFO with no writer or a device would block
+// a program that must not wait) regular files and standard input alone.
+enum class InputKinds { kAny, kRegularFiles };
+
+// Opens the FILE operand `name` and hands it to `read` with its name, which returns false,
+// with the reason in errno, when the input could not be read to its end; then closes it. A
+// failure is reported as "PROGRAM: FILE: REASON". Returns whether it was read.
+template <typename Read>
+bool read_input_named(const char* program, const char* name, InputKinds kinds, Read read) {
+  InputFile file;
+  bool not_regular = false;
+  const bool opened = kinds == InputKinds::kAny ? open_input(name, file)
+                                                : open_regular_input(name, file, not_regular);
+  const bool done = opened && read(file, name);
+  if (not_regular) {
+    report_file_problem(program, name, "not a regular file");
+  } else if (!done) {
+    report_file_error(program, name, errno);
+  }
+  if (opened) {
+    close_input(file);
+  }
+  return done;
+}
+
+// Reads each FILE operand in turn as read_input_named does; one that fails leaves the others
+// to be read. Returns whether every one was read.
 template <typename Read>
 bool read_inputs(const char* program, const Operands& operands, Read read) {
   bool all_read = true;
   for (int i = 0; i < operands.count; ++i) {
-    InputFile file;
-    const char* const name = operands.names[i];
-    const bool opened = open_input(name, file);
-    if (!opened || !read(file, name)) {
-      report_file_error(program, name, errno);
-      all_read = false;
-    }
-    if (opened) {
-      close_input(file);
-    }
+    all_read = read_input_named(program, operands.names[i], InputKinds::kAny, read) && all_read;
   }
   return all_read;
 }

@@ -31,6 +31,10 @@ ended() { ! running "$1"; }
 # said TEXT [FILE]: FILE (watch.out) has a line holding TEXT.
 said() { grep -qF -- "$1" "${2:-watch.out}"; }
 
+# counted TEXT FILE N: FILE has N lines or more holding TEXT. (Given to until_true, it counts
+# anew each time: a count in the call's own words would be taken once, as the call is made.)
+counted() { [ "$(grep -cF -- "$1" "$2")" -ge "$3" ]; }
+
 # lines_said N [FILE]: FILE (watch.out) has N lines or more.
 lines_said() { [ "$(wc -l <"${2:-watch.out}")" -ge "$1" ]; }
 

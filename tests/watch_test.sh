@@ -104,7 +104,7 @@ for e in json.load(sys.stdin):
   settle "$full"
   gone=$(grep -c "went away; waiting for it" watch.out || true)
   ip link set radio0 name radio9
-  until_true "the going said" test "$(grep -c "went away; waiting for it" watch.out)" -gt "$gone"
+  until_true "the going said" counted "went away; waiting for it" watch.out $((gone + 1))
   ip link set radio9 name radio0
   ip link set radio0 up
   settle "$full" && echo "the list is in the table"
@@ -150,7 +150,7 @@ for e in json.load(sys.stdin):
   : >net.txt
   kill -HUP "$watcher"
   kill -CONT "$watcher"
-  until_true "the reload refused" test "$(grep -c "the lists in force stay" watch.err)" -ge 2
+  until_true "the reload refused" counted "the lists in force stay" watch.err 2
   grep -v " went away; " watch.err | tail -n 2
   settle "44.131.91.2 9c:60:37:2e:5a:58 PERMANENT callsign-arp
 44.131.91.3 8e:68:89:8d:90:00 PERMANENT callsign-arp
