@@ -239,7 +239,20 @@ enum : int {
   kStationOption
 };
 
-Settings read_options(int argc, char** argv) {
+// --interface's address, refused with the reason where it is none.
+const char* read_interface_address(const char* text) {
+  const Ipv4Reading reading = read_ipv4(text);
+  if (reading.fault != Ipv4Reading::Fault::kNone) {
+    const std::string fault = reading.fault == Ipv4Reading::Fault::kNotDottedDecimal
+                                  ? "not an IPv4 address in dotted decimal"
+                                  : ipv4_fault_text(reading);
+    refuse("--interface: " + fault + ": " + quoted_word(text));
+  }
+  return text;
+}
+
+// The options as the command line gives them, each read alone.
+GivenOptions read_given_options(int argc, char** argv) {
   static const option kLongOptions[] = {{"format", required_argument, nullptr, 'f'},
                                         {"apply", no_argument, nullptr, kApplyOption},
                                         {"prune", no_argument, nullptr, kPruneOption},
@@ -287,44 +300,47 @@ Settings read_options(int argc, char** argv) {
       case 'H':
         given.hyphens = true;
         break;
-      case 'i': {
-        const Ipv4Reading reading = read_ipv4(optarg);
-        if (reading.fault != Ipv4Reading::Fault::kNone) {
-          const std::string fault = reading.fault == Ipv4Reading::Fault::kNotDottedDecimal
-                                        ? "not an IPv4 address in dotted decimal"
-                                        : ipv4_fault_text(reading);
-          refuse("--interface: " + fault + ": " + quoted_word(optarg));
-        }
-        given.interface_address = optarg;
+      case 'i':
+        given.interface_address = read_interface_address(optarg);
         break;
-      }
       default:
         break;
     }
   }
+  return given;
+}
+
+// --export: the device alone, and no FILE.
+const char* export_device_for(const GivenOptions& given, bool files_given) {
+  if (kNeighbourTableMissing != nullptr) {
+    refuse(kNeighbourTableMissing);
+  }
+  if (given.apply || given.form_given || given.hyphens || given.interface_address != nullptr ||
+      given.delete_entries || given.prune || given.dry_run || given.watch ||
+      given.station != nullptr) {
+    refuse("--export writes the list of a table: it takes --device alone");
+  }
+  if (given.device == nullptr) {
+    refuse("--export needs --device=NAME, the interface whose table it reads");
+  }
+  refuse_device_name(given.device);
+  if (files_given) {
+    refuse("--export reads a table, not a list: it takes no FILE");
+  }
+  return given.device;
+}
+
+Settings read_options(int argc, char** argv) {
+  const GivenOptions given = read_given_options(argc, argv);
+  const bool files_given = optind < argc;
   Settings settings;
   settings.apply = given.apply;
   settings.export_table = given.export_table;
   if (given.export_table) {
-    if (kNeighbourTableMissing != nullptr) {
-      refuse(kNeighbourTableMissing);
-    }
-    if (given.apply || given.form_given || given.hyphens || given.interface_address != nullptr ||
-        given.delete_entries || given.prune || given.dry_run || given.watch ||
-        given.station != nullptr) {
-      refuse("--export writes the list of a table: it takes --device alone");
-    }
-    if (given.device == nullptr) {
-      refuse("--export needs --device=NAME, the interface whose table it reads");
-    }
-    refuse_device_name(given.device);
-    if (optind < argc) {
-      refuse("--export reads a table, not a list: it takes no FILE");
-    }
-    settings.table.device = given.device;
+    settings.table.device = export_device_for(given, files_given);
   } else if (given.apply) {
     settings.table = apply_settings_for(given);
-    if (optind >= argc) {
+    if (!files_given) {
       refuse("--apply needs the list: give FILE, or - for standard input");
     }
   } else {
