@@ -189,86 +189,122 @@ bool looks_like_utf16(const ListReader& reader, std::string_view line) {
 }
 
 // A line that is more than blanks and a comment: one station or one report.
+// A line's first three fields, what follows them, and how many fields it has in all.
+struct LineFields {
+  std::string_view callsign;
+  std::string_view port;
+  std::string_view ip_address;
+  std::string_view rest;
+  std::size_t count;
+};
+
+LineFields split_fields(std::string_view content) {
+  LineFields fields{};
+  fields.rest = content;
+  fields.callsign = take_field(fields.rest);
+  fields.port = take_field(fields.rest);
+  fields.ip_address = take_field(fields.rest);
+  fields.count = fields.ip_address.empty() ? (fields.port.empty() ? 1 : 2) : kFieldCount;
+  for (std::string_view more = fields.rest; !take_field(more).empty();) {
+    ++fields.count;
+  }
+  return fields;
+}
+
+// Text the list reader cannot take at all: false, said, for UTF-16 without its mark (said once
+// for the input, whose every line would be wrong) or a lone surrogate.
+bool text_is_readable(const LineCheck& check, ListReader& reader, std::string_view line) {
+  if (looks_like_utf16(reader, line)) {
+    check.say("looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark");
+    reader.passed_over = true;
+    return false;
+  }
+  if (reader.input_text.encoding == InputText::Encoding::kUtf16 && holds_lone_surrogate(line)) {
+    check.refuse("UTF-16 text holds a lone surrogate", line);
+    return false;
+  }
+  return true;
+}
+
+// What a line's fields give, read.
+struct ReadFields {
+  Callsign callsign;
+  unsigned port;
+  std::uint32_t ip_address;
+};
+
+// Reads a line of three fields or more; false, said, where it is no station's line.
+bool read_fields(const LineCheck& check, const LineFields& fields, std::string_view content,
+                 ReadFields& read) {
+  if (fields.count == 1) {
+    check.refuse("port and IP address are missing", content);
+    return false;
+  }
+  if (fields.count == 2) {
+    // "N0CALL-7 44.131.91.2": the port left out, not the address.
+    const bool second_is_address = read_ipv4(fields.port).fault == Ipv4Reading::Fault::kNone;
+    check.refuse(second_is_address ? "port is missing" : "IP address is missing", content);
+    return false;
+  }
+  const bool port_ok = read_port(fields.port, read.port);
+  const Ipv4Reading ip = read_ipv4(fields.ip_address);
+  if (fields.count > kFieldCount) {
+    // The fields in their places make a station, and something follows: most likely a note
+    // without its '#'. Otherwise a blank has most likely split a field.
+    if (port_ok && ip.fault == Ipv4Reading::Fault::kNone) {
+      check.refuse("unexpected text after the IP address", trimmed(fields.rest));
+    } else {
+      check.refuse("line has " + std::to_string(fields.count) + " fields where 3 are expected",
+                   content);
+    }
+    return false;
+  }
+  if (const char* fault = read_callsign(fields.callsign, read.callsign); fault != nullptr) {
+    check.refuse(fault, fields.callsign);
+    return false;
+  }
+  if (!port_ok) {
+    check.refuse("port is not a number from 1 to 16", fields.port);
+    return false;
+  }
+  if (ip.fault != Ipv4Reading::Fault::kNone) {
+    check.refuse("IP address " + ipv4_fault_text(ip), fields.ip_address);
+    return false;
+  }
+  if (const char* kind = non_station_ipv4_kind(ip.address); kind != nullptr) {
+    check.say(std::string(fields.ip_address) + " is " + kind + ", not a station's");
+    return false;
+  }
+  read.ip_address = ip.address;
+  return true;
+}
+
 void check_line(StationList& list, ListReader& reader, std::string_view line) {
   if (reader.passed_over) {
     return;
   }
   const LineCheck check = line_check(list, reader);
-  if (looks_like_utf16(reader, line)) {
-    // Every line of it would be wrong, byte by byte: said once for the input.
-    check.say("looks like UTF-16 without a byte order mark; save it as UTF-8 or with the mark");
-    reader.passed_over = true;
-    return;
-  }
-  if (reader.input_text.encoding == InputText::Encoding::kUtf16 && holds_lone_surrogate(line)) {
-    check.refuse("UTF-16 text holds a lone surrogate", line);
+  if (!text_is_readable(check, reader, line)) {
     return;
   }
   const std::string_view content = trimmed(line.substr(0, line.find('#')));
   if (content.empty()) {
     return;  // a blank or comment line
   }
-  std::string_view rest = content;
-  const std::string_view callsign = take_field(rest);
-  const std::string_view port = take_field(rest);
-  const std::string_view ip_address = take_field(rest);
-  std::size_t field_count = ip_address.empty() ? (port.empty() ? 1 : 2) : kFieldCount;
-  for (std::string_view more = rest; !take_field(more).empty();) {
-    ++field_count;
-  }
-  if (field_count == 1) {
-    check.refuse("port and IP address are missing", content);
-    return;
-  }
-  if (field_count == 2) {
-    // "N0CALL-7 44.131.91.2": the port left out, not the address.
-    const bool second_is_address = read_ipv4(port).fault == Ipv4Reading::Fault::kNone;
-    check.refuse(second_is_address ? "port is missing" : "IP address is missing", content);
-    return;
-  }
-
-  Callsign callsign_entry;
-  unsigned port_number = 0;
-  const bool port_ok = read_port(port, port_number);
-  const Ipv4Reading ip = read_ipv4(ip_address);
-  if (field_count > kFieldCount) {
-    // The fields in their places make a station, and something follows: most likely a note
-    // without its '#'. Otherwise a blank has most likely split a field.
-    if (port_ok && ip.fault == Ipv4Reading::Fault::kNone) {
-      check.refuse("unexpected text after the IP address", trimmed(rest));
-    } else {
-      check.refuse("line has " + std::to_string(field_count) + " fields where 3 are expected",
-                   content);
-    }
-    return;
-  }
-  if (const char* fault = read_callsign(callsign, callsign_entry); fault != nullptr) {
-    check.refuse(fault, callsign);
-    return;
-  }
-  if (!port_ok) {
-    check.refuse("port is not a number from 1 to 16", port);
-    return;
-  }
-  if (ip.fault != Ipv4Reading::Fault::kNone) {
-    check.refuse("IP address " + ipv4_fault_text(ip), ip_address);
-    return;
-  }
-  if (const char* kind = non_station_ipv4_kind(ip.address); kind != nullptr) {
-    check.say(std::string(ip_address) + " is " + kind + ", not a station's");
+  ReadFields read{};
+  if (!read_fields(check, split_fields(content), content, read)) {
     return;
   }
   if (list.entries.size() + list.waiting_count >= kMostStations) {
     check.refuse("more stations than one list can hold", content);
     return;
   }
-
   constexpr std::uint64_t kLastLine = std::numeric_limits<std::uint32_t>::max();
   const auto line_number = static_cast<std::uint32_t>(std::min(reader.line_number, kLastLine));
   WaitingStation station{
-      {ip.address, {}, static_cast<std::uint8_t>(port_number - 1), {reader.input, line_number}},
+      {read.ip_address, {}, static_cast<std::uint8_t>(read.port - 1), {reader.input, line_number}},
       reader.line_number};
-  map_station(callsign_entry, port_number, station.entry.hardware_address);
+  map_station(read.callsign, read.port, station.entry.hardware_address);
   add_in_turn(list, station);
 }
 
