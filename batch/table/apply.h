@@ -65,8 +65,6 @@ struct RefusedAddress {
   bool operator==(const RefusedAddress&) const = default;
 };
 
-struct TableEvents;
-
 // The apply, a round at a time: the settings, the list in force, the table open for the round,
 // what the rounds before did and said, and the report of it all. A one-shot apply is one round;
 // a watch (watch.h) runs one whenever the table may have left the list. What stays wrong from
@@ -92,7 +90,6 @@ class ApplyRound {
   void hear_with(TableEvents* events) { events_ = events; }
 
   const DeviceReport& report() const { return report_; }
-  const ApplySettings& settings() const { return settings_; }
   const StationList& list() const { return list_; }
   // The device's index as the last round found it; 0 where it found none.
   int device_index() const { return device_index_; }
