@@ -261,11 +261,13 @@ bool Watch::wait_and_take(const Sources& sources) {
   const std::array<UnblockedStream*, 2> streams = {&report_, &errors_};
   std::array<pollfd, std::tuple_size_v<Sources> + streams.size()> waits{};
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    waits[i] = {sources[i].descriptor, POLLIN, 0};
+    waits[i] = {.fd = sources[i].descriptor, .events = POLLIN, .revents = {}};
   }
   // A stream whose reader has not taken all yet is written as it becomes writable.
   for (std::size_t i = 0; i < streams.size(); ++i) {
-    waits[sources.size() + i] = {streams[i]->pending() ? streams[i]->descriptor() : -1, POLLOUT, 0};
+    waits[sources.size() + i] = {.fd = streams[i]->pending() ? streams[i]->descriptor() : -1,
+                                 .events = POLLOUT,
+                                 .revents = {}};
   }
   if (poll(waits.data(), waits.size(), due_.timeout(now_milliseconds())) < 0) {
     if (errno == EINTR) {
