@@ -124,7 +124,11 @@ void UnblockedStream::send_held() {
   if (!pending()) {
     return;
   }
-  sent_ += write_some(held_.data() + sent_, held_.size() - sent_);
+  // As much as the reader takes now: a write that takes a part leaves room for the next.
+  for (std::size_t written;
+       pending() && (written = write_some(held_.data() + sent_, held_.size() - sent_)) > 0;) {
+    sent_ += written;
+  }
   if (broken_ || sent_ == held_.size()) {
     held_.clear();
     sent_ = 0;
@@ -164,26 +168,20 @@ void UnblockedStream::finish() {
 }
 
 std::size_t UnblockedStream::write_some(const char* bytes, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t count =
-        way_ == Way::kSend
-            ? ::send(descriptor(), bytes + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL)
-            : ::write(descriptor(), bytes + written, size - written);
-    if (count > 0) {
-      written += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-        // The reader is gone, or the file is full: all the rest is lost.
-        broken_ = true;
-        if (sink_.context != nullptr) {
-          note_output_error(errno);
-        }
-      }
-      break;
+  const ssize_t count = way_ == Way::kSend
+                            ? ::send(descriptor(), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                            : ::write(descriptor(), bytes, size);
+  if (count >= 0) {
+    return static_cast<std::size_t>(count);
+  }
+  if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    // The reader is gone, or the file is full: all the rest is lost.
+    broken_ = true;
+    if (sink_.context != nullptr) {
+      note_output_error(errno);
     }
   }
-  return written;
+  // Nothing taken now. (An interrupted write, which a non-blocking one never is and which the
+  // watch's blocked signals leave none to interrupt, would be tried again.)
+  return 0;
 }

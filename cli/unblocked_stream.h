@@ -53,7 +53,7 @@ class UnblockedStream {
   void take_lines();
   void note_lost();
   void send_held();
-  // Writes what it can of `bytes` without waiting; returns the count written.
+  // One write of `bytes`, without waiting: the count taken, 0 where the reader has no room.
   std::size_t write_some(const char* bytes, std::size_t size);
   void drop_lines(std::uint64_t count);
 

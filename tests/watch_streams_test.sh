@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What no stream, peer or driver may do to a keeper, tried on --apply --watch against the real
 # kernel, in a network namespace of its own: a standard error that nobody reads (the watch goes
-# on keeping, and SIGTERM ends it), a reader that starts late (every line reaches it) or falls
-# far behind (the loss said in the report, the table kept), a round of 100,000 changes stopped
+# on keeping, and SIGTERM ends it) or that is read late (every line reaches it), a reader that
+# starts late (every line reaches it) or falls far behind (the loss said in the report, the
+# table kept), a round of 100,000 changes stopped
 # by SIGTERM within a second, a service manager's notify socket that is never read, and a driver
 # that refuses every address change (said once, the entries kept, no round without an event).
 # Every process the test starts, the test ends. Needs root (unshare); elsewhere it says so and
@@ -62,6 +63,33 @@ for i in range(4000):
   until_true "the entry back" whole
   stop "$watcher" || echo "exit $?"
   exec 7>&-
+  cp good.txt net.txt
+
+  step a standard error read late
+  # What it held goes out as the reader takes it, with no event to wake the watch meanwhile.
+  made
+  rm errors
+  mkfifo errors
+  exec 7<>errors
+  "$BATCH" --apply --watch --device=radio0 net.txt >keep.out 2>errors &
+  watcher=$!
+  until_true "the first round" whole
+  # Stopped while its list changes, it has the change and the signal together: read once.
+  pause "$watcher"
+  python3 -c "
+for i in range(4000):
+    print(\"N0CALL-7 2 not-an-address-%d\" % i)
+" >net.txt
+  kill -HUP "$watcher"
+  kill -CONT "$watcher"
+  until_true "the watch idle" idle "$watcher"
+  cat <&7 >late.err &
+  reader=$!
+  until_true "every message" said "the lists in force stay" late.err
+  stop "$watcher" && echo "exit 0"
+  kill "$reader"
+  exec 7>&-
+  grep -c "not-an-address" late.err
   cp good.txt net.txt
 
   step a reader that starts a second late
@@ -141,6 +169,9 @@ time.sleep(60)
 cat >expected.txt <<'EXPECTED'
 == a standard error nobody reads
 exit 1
+== a standard error read late
+exit 0
+4000
 == a reader that starts a second late
 exit 0
 10000
