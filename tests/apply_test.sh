@@ -146,6 +146,8 @@ time.sleep(60)
   ip neigh replace 44.131.91.54 lladdr 96:62:2c:30:34:00 dev radio0 nud stale
   ip neigh replace 44.131.91.55 lladdr 9c:60:00:2c:30:34 dev radio0 nud permanent proto 44
   ip neigh replace 44.131.91.56 lladdr 02:00:00:00:00:09 dev radio0 nud permanent proto 99
+  # And one of ours whose address is of no station: removed by --prune, with no station named.
+  ip neigh replace 44.131.91.57 lladdr 02:00:00:00:00:0a dev radio0 nud permanent proto 44
   step marked;         "$BATCH" --apply -D radio0 tactical.txt
   ip -j -N neigh show dev radio0 | python3 -c "
 import json, sys
@@ -330,6 +332,7 @@ radio0: 3 added, 0 replaced, 0 removed, 0 unchanged
 44.131.91.54 proto none
 44.131.91.55 proto 44
 44.131.91.56 proto 99
+44.131.91.57 proto 44
 == export
 N0CALL-7 2 44.131.91.2
 BBS 1 44.131.91.10
@@ -343,7 +346,8 @@ add 44.131.91.9 96:62:2c:30:34:00 K1ABC port 1
 remove 44.131.91.10 84:84:74:00:00:00 BBS port 1
 remove 44.131.91.11 9c:9e:39:3c:08:00 NODE1 port 2
 remove 44.131.91.55 9c:60:00:2c:30:34 N0 ABC port 1
-radio0: 2 added, 0 replaced, 3 removed, 1 unchanged
+remove 44.131.91.57 02:00:00:00:00:0a
+radio0: 2 added, 0 replaced, 4 removed, 1 unchanged
 44.131.91.2 9c:60:37:2e:5a:58 PERMANENT
 44.131.91.3 8e:68:88:8d:90:00 PERMANENT
 44.131.91.50 00:11:22:33:44:55 PERMANENT
