@@ -42,6 +42,19 @@ run_in_namespaces '
   entries() { [ "$(ip neigh show dev radio0 nud permanent | wc -l)" -ge "$1" ]; }
   whole() { entries 3 && ip neigh show dev radio0 | grep -q "^44.131.91.2 "; }
   milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
+  # bounded BYTES: standard input to standard output as it comes, BYTES at most.
+  bounded() {
+    python3 -c "
+import os, sys
+left = int(sys.argv[1])
+while left > 0:
+    data = os.read(0, min(left, 65536))
+    if not data:
+        break
+    os.write(1, data)
+    left -= len(data)
+" "$1"
+  }
 
   step a standard error nobody reads
   made
@@ -83,7 +96,9 @@ for i in range(4000):
   kill -HUP "$watcher"
   kill -CONT "$watcher"
   until_true "the watch idle" idle "$watcher"
-  cat <&7 >late.err &
+  # Read as far as the watch can have written, no further (a watch that wrote for ever would
+  # otherwise fill the disk).
+  bounded 4000000 <&7 >late.err &
   reader=$!
   until_true "every message" said "the lists in force stay" late.err
   stop "$watcher" && echo "exit 0"
@@ -95,7 +110,7 @@ for i in range(4000):
   step a reader that starts a second late
   made
   : >late.out
-  "$BATCH" --apply --watch --device=radio0 ten-thousand.txt > >(sleep 1; cat >>late.out) &
+  "$BATCH" --apply --watch --device=radio0 ten-thousand.txt > >(sleep 1; bounded 8000000 >>late.out) &
   watcher=$!
   until_true "every line" lines_said 10001 late.out
   stop "$watcher" && echo "exit 0"
@@ -106,7 +121,7 @@ for i in range(4000):
   made
   : >behind.out
   "$BATCH" --apply --watch --device=radio0 hundred-thousand.txt \
-    > >(sleep 3; cat >>behind.out) 2>behind.err &
+    > >(sleep 3; bounded 64000000 >>behind.out) 2>behind.err &
   watcher=$!
   until_true "the entries" entries 100000
   until_true "the watch idle" idle "$watcher"
