@@ -60,7 +60,7 @@ watch() {
     echo "ok: $name: still reading after ${seconds}s"
   fi
 }
-if [[ $("$batch" --apply --device=lo --dry-run - </dev/null 2>&1) == *"cannot hold"* ]]; then
+if [[ $("$batch" --apply --device=lo --dry-run - </dev/null 2>&1) != *"--apply, --watch and --export "* ]]; then
   watch "a watch's list of endless NUL bytes" cat /dev/zero
   watch "a watch's list of endless blank lines" yes ""
 else

@@ -20,8 +20,9 @@ require_network_namespace() {
 # The batch tool at $1 reaches a neighbour table; a build without libnl is skipped.
 require_apply_build() {
   local probe
+  # A build without it says so in these words; anything else it says is the tests' to judge.
   probe=$("$1" --apply --device=lo --dry-run - </dev/null 2>&1 || true)
-  [[ $probe == *"cannot hold these entries"* ]] ||
+  [[ $probe != *"--apply, --watch and --export "* ]] ||
     skip_or_fail "this callsign-arp-batch was built without --apply"
 }
 
