@@ -57,6 +57,7 @@ for e in json.load(sys.stdin):
   running "$watcher" && echo "still keeping"
 
   step made again as a TUN device, then as a TAP device
+  until_true "the watch idle" idle "$watcher"
   ip link del radio0
   made tun
   until_true "the wait" said "radio0 cannot hold these entries (no six-byte hardware addresses); waiting"
@@ -65,6 +66,8 @@ for e in json.load(sys.stdin):
   until_true "the entries back" whole
   running "$watcher" && echo "still keeping"
   grep -c "cannot hold these entries" watch.out
+  # A device that cannot hold them is waited for, said in the report alone: no error.
+  grep -c "cannot hold these entries" watch.err || true
 
   step the report pipe never read
   stop "$watcher"
@@ -223,6 +226,7 @@ still keeping
 == made again as a TUN device, then as a TAP device
 still keeping
 1
+0
 == the report pipe never read
 exit 1
 callsign-arp-batch: N report lines lost
