@@ -1,5 +1,7 @@
 #include "encoding/address_text.h"
 
+#include <tuple>
+
 namespace {
 
 constexpr char kLowerDigits[] = "0123456789abcdef";
@@ -39,6 +41,9 @@ std::size_t write_hardware_address(const HardwareAddress& address, AddressStyle 
   }
   return static_cast<std::size_t>(at - text);
 }
+
+static_assert(std::tuple_size_v<AddressText> == kAddressTextLength + 1,
+              "the longest text, and its terminator");
 
 AddressText format_hardware_address(const HardwareAddress& address) {
   AddressText text{};
