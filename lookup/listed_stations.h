@@ -8,6 +8,7 @@
 
 #include "encoding/hardware_address.h"
 #include "encoding/station_rule.h"
+#include "lookup/half_full_table.h"
 
 // A pairing of a net's lists: they give `ip` to the station `address`.
 struct ListedPairing {
@@ -31,12 +32,10 @@ class ListedStations {
   std::optional<ListedPairing> disagreement(std::uint32_t ip, const HardwareAddress& address) const;
 
  private:
-  std::vector<std::uint64_t> slots_;     // an address's 48 bits + 1, or 0 for a free slot
-  std::vector<std::uint32_t> first_ip_;  // beside each: the first IP address the lists give it
-  std::size_t count_ = 0;                // for the load alone
-  std::vector<std::uint32_t> ips_;       // an IP address, or 0 (no station's) for a free slot
-  std::vector<std::uint64_t> owners_;    // beside each: its station's address + 1
-  std::size_t ip_count_ = 0;
+  // An address's 48 bits + 1, with the first IP address the lists give it.
+  HalfFullTable<std::uint64_t, std::uint32_t> stations_;
+  // An IP address (never 0, which is no station's), with its station's address + 1.
+  HalfFullTable<std::uint32_t, std::uint64_t> ips_;
 };
 
 // The note of a disagreement after a station's text, as the table forms write it:
