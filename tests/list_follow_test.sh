@@ -74,7 +74,9 @@ with open(\"lists/net.txt\", \"w\") as f:
   until_true "the entry back" holds "44.131.91.2 9c:60:37:2e:5a:58"
   cat watch.err
   step the list back
-  copy_into_place "N0CALL-7 2 44.131.91.2\nG4XYZ 3 44.131.91.3\n"
+  # As a symlink made in its place: whole as it is made, read at once.
+  printf "N0CALL-7 2 44.131.91.2\nG4XYZ 3 44.131.91.3\n" >lists/back.txt
+  ln -s back.txt lists/net.txt
   until_true "BBS gone" lacks 44.131.91.10
   table
 
