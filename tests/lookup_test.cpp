@@ -460,6 +460,8 @@ TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
   const std::string given_another =
       "    K1ABC-5 port 1; the list gives 44.0.0.3 to N0CALL-1 port 1";
   const std::string far(kRowAddressLookBack, ' ');
+  // The look back is 256 bytes, as the man page says: "44.0.0.3" and these begin it.
+  const std::string edge(248, ' ');
   const std::string filler(65536 - 20, '#');
   const struct {
     const char* name;
@@ -491,6 +493,11 @@ TEST(LookupList, TellsARowThatDisagreesWithTheLists) {
       // Far enough before the station's address, it is no longer the row's.
       {"an address too far before", "44.0.0.3" + far + "96:62:2e:30:36:00\n",
        "44.0.0.3" + far + "96:62:2e:30:36:00    K1ABC-5 port 1\n"},
+      // At the look back's very edge it is the row's; a byte further, no longer.
+      {"an address at the look back's edge", "44.0.0.3" + edge + "96:62:2e:30:36:00\n",
+       "44.0.0.3" + edge + "96:62:2e:30:36:00" + given_another + "\n"},
+      {"an address a byte past the edge", "44.0.0.3 " + edge + "96:62:2e:30:36:00\n",
+       "44.0.0.3 " + edge + "96:62:2e:30:36:00    K1ABC-5 port 1\n"},
       {"a row over two pieces", filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00\n",
        filler + "\n44.0.0.3 dev radio0 lladdr 96:62:2e:30:36:00" + given_another + "\n"},
       // An IP address as long as they come, in the piece before its station's.
